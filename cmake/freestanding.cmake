@@ -1,0 +1,19 @@
+# Compiles the core the way the MS-DOS build does (16-bit real mode,
+# freestanding), so nothing slips into it that such a build cannot take.
+include(CheckCXXSourceCompiles)
+
+set(ORDNAMES_FREESTANDING_FLAGS
+  -m16 -march=i386 -Os -ffreestanding -fno-pic -fno-exceptions -fno-rtti
+  -fno-asynchronous-unwind-tables -fno-threadsafe-statics -nostdlib)
+
+set(CMAKE_REQUIRED_FLAGS "-m16 -ffreestanding -nostdlib")
+check_cxx_source_compiles("extern \"C\" void _start() {}" ORDNAMES_HAVE_M16)
+unset(CMAKE_REQUIRED_FLAGS)
+
+if(ORDNAMES_HAVE_M16 AND NOT ORDNAMES_SANITIZE AND NOT ORDNAMES_FUZZ)
+  add_library(ordnames_core_freestanding OBJECT ${ORDNAMES_CORE_SOURCES})
+  target_compile_options(ordnames_core_freestanding PRIVATE ${ORDNAMES_FREESTANDING_FLAGS})
+  ordnames_warnings(ordnames_core_freestanding)
+else()
+  message(STATUS "ordnames: the compiler cannot build 16-bit freestanding code (-m16); the MS-DOS build is skipped")
+endif()

@@ -1,0 +1,32 @@
+// The filter itself: DOS text in, annotated DOS text out, over whatever
+// byte streams the platform layer provides. It holds no memory of its own;
+// the caller lends it one input and one output buffer of any size (even a
+// single byte), and memory use never grows with the input.
+#pragma once
+
+#include <stddef.h>
+
+struct ByteStreams {
+  void *context;
+  // Reads up to `capacity` bytes into `buffer`. Returns the number read,
+  // 0 at the end of the input, or a negative number when reading failed.
+  long (*read)(void *context, unsigned char *buffer, size_t capacity);
+  // Writes all `size` bytes. Returns false when writing failed.
+  bool (*write)(void *context, const unsigned char *data, size_t size);
+};
+
+struct FilterBuffers {
+  unsigned char *input;
+  size_t input_capacity;
+  unsigned char *output;
+  size_t output_capacity;
+};
+
+enum class FilterResult {
+  finished,     // the input ended and everything was written
+  read_failed,  // everything read before the failure was written
+  write_failed, // the run stopped at the failed write
+};
+
+FilterResult run_filter(const ByteStreams &streams,
+                        const FilterBuffers &buffers);

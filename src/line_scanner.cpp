@@ -1,0 +1,181 @@
+#include "line_scanner.h"
+
+#include "bytes.h"
+#include "module_directory.h"
+
+namespace {
+
+const unsigned char *as_bytes(const char *text) {
+  return reinterpret_cast<const unsigned char *>(text);
+}
+
+bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// After `matched` bytes of `text` matched and then `c` came, the length of
+// the longest prefix of `text` that ends here. Only needed when a match
+// breaks off, so a plain search over the few candidates serves.
+uint8_t matched_after_mismatch(const unsigned char *text, uint8_t matched,
+                               unsigned char c) {
+  for (uint8_t keep = matched; keep > 0; --keep) {
+    // Does text[0, keep) equal the last keep bytes of text[0, matched) + c?
+    const uint8_t shift = static_cast<uint8_t>(matched + 1 - keep);
+    if (text[keep - 1] != c)
+      continue;
+    bool same = true;
+    for (uint8_t i = 0; i + 1 < keep && same; ++i)
+      same = text[i] == text[shift + i];
+    if (same)
+      return keep;
+  }
+  return 0;
+}
+
+} // namespace
+
+LineScanner::LineScanner()
+    : marker_{as_bytes("imp"), 3}, names_{}, count_{module_count},
+      marker_ref_{}, refs_{} {
+  if (count_ > max_modules)
+    count_ = max_modules;
+  for (int i = 0; i < count_; ++i)
+    names_[i] = {as_bytes(module_table[i].name),
+                 static_cast<uint8_t>(bytes::length(module_table[i].name))};
+}
+
+void LineScanner::reset() {
+  marker_ref_ = {};
+  for (int i = 0; i < count_; ++i)
+    refs_[i] = {};
+}
+
+// Advances a search for `pattern` over [at, end). Returns true, with `at`
+// just past it, once the whole pattern has been seen; otherwise consumes the
+// range and remembers how much of the pattern its last bytes began.
+bool LineScanner::find(const Pattern &pattern, Reference &ref,
+                       const unsigned char *&at, const unsigned char *end) {
+  while (ref.matched > 0 && at < end) {
+    const unsigned char c = *at++;
+    if (c == pattern.text[ref.matched])
+      ++ref.matched;
+    else
+      ref.matched = matched_after_mismatch(pattern.text, ref.matched, c);
+    if (ref.matched == pattern.length)
+      return true;
+  }
+  while (at < end) {
+    const unsigned char *first = bytes::find(at, end, pattern.text[0]);
+    if (first == nullptr) {
+      at = end;
+      return false;
+    }
+    const size_t room = static_cast<size_t>(end - first);
+    const size_t n = room < pattern.length ? room : pattern.length;
+    if (__builtin_memcmp(first, pattern.text, n) == 0) {
+      at = first + n;
+      if (n == pattern.length)
+        return true;
+      ref.matched = static_cast<uint8_t>(n);
+      return false;
+    }
+    at = first + 1;
+  }
+  return false;
+}
+
+// Reads what follows a name: one character of any kind, then blanks, an
+// optional sign and decimal digits, kept modulo 2^16.
+void LineScanner::read_number(Reference &ref, const unsigned char *&at,
+                              const unsigned char *end) {
+  while (at < end && ref.phase != Phase::done) {
+    const unsigned char c = *at;
+    switch (ref.phase) {
+    case Phase::skip_one:
+      ref.phase = Phase::blanks;
+      break;
+    case Phase::blanks:
+      if (c == '+' || c == '-') {
+        ref.negative = c == '-';
+        ref.phase = Phase::digits;
+      } else if (is_digit(c)) {
+        ref.value = static_cast<uint16_t>(c - '0');
+        ref.phase = Phase::digits;
+      } else if (c != ' ' && c != '\t') {
+        ref.phase = Phase::done;
+      }
+      break;
+    case Phase::digits:
+      if (is_digit(c))
+        ref.value = static_cast<uint16_t>(ref.value * 10u + (c - '0'));
+      else
+        ref.phase = Phase::done;
+      break;
+    case Phase::searching:
+    case Phase::done:
+      break;
+    }
+    ++at;
+  }
+}
+
+void LineScanner::scan(const Pattern &pattern, Reference &ref,
+                       const unsigned char *begin, const unsigned char *end) {
+  if (ref.phase == Phase::searching) {
+    if (!find(pattern, ref, begin, end))
+      return;
+    ref.phase = Phase::skip_one;
+  }
+  read_number(ref, begin, end);
+}
+
+int16_t LineScanner::ordinal_of(const Reference &ref) {
+  if (ref.phase == Phase::searching || ref.phase == Phase::skip_one)
+    return 0;
+  const uint16_t value =
+      ref.negative ? static_cast<uint16_t>(0u - ref.value) : ref.value;
+  return static_cast<int16_t>(value);
+}
+
+Annotation LineScanner::annotation_for(int module) const {
+  const int16_t ordinal = ordinal_of(refs_[module]);
+  if (ordinal == 0)
+    return {false, nullptr};
+  return {true, find_ordinal_name(static_cast<int16_t>(module), ordinal)};
+}
+
+void LineScanner::feed(const unsigned char *begin, const unsigned char *end) {
+  if (marker_ref_.phase == Phase::searching) {
+    const unsigned char *at = begin;
+    if (find(marker_, marker_ref_, at, end))
+      marker_ref_.phase = Phase::done;
+  }
+  for (int i = 0; i < count_; ++i)
+    if (refs_[i].phase != Phase::done)
+      scan(names_[i], refs_[i], begin, end);
+}
+
+Annotation LineScanner::finish() const {
+  if (marker_ref_.phase != Phase::done)
+    return {false, nullptr};
+  for (int i = 0; i < count_; ++i) {
+    const Annotation annotation = annotation_for(i);
+    if (annotation.present)
+      return annotation;
+  }
+  return {false, nullptr};
+}
+
+Annotation LineScanner::scan_line(const unsigned char *begin,
+                                  const unsigned char *end) {
+  reset();
+  const unsigned char *at = begin;
+  if (!find(marker_, marker_ref_, at, end))
+    return {false, nullptr};
+  marker_ref_.phase = Phase::done;
+  for (int i = 0; i < count_; ++i) {
+    scan(names_[i], refs_[i], begin, end);
+    const Annotation annotation = annotation_for(i);
+    if (annotation.present)
+      return annotation;
+  }
+  return {false, nullptr};
+}

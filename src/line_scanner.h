@@ -1,0 +1,68 @@
+// The annotation rule for one line: find the marker "imp", then, module by
+// module in directory order, the first occurrence of the module's name, skip
+// it and one more character, and read a signed decimal ordinal there. The
+// first module with a non-zero ordinal decides the line's annotation.
+//
+// A line can be handed over in any number of pieces: everything the rule
+// needs (a partial match of the marker or of a name, the number being read)
+// is carried from one piece to the next, so a line of any length is judged
+// exactly as if it had been held whole.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// What a line gets appended: nothing, or " (name)", or " (Unknown)" when
+// `name` is null.
+struct Annotation {
+  bool present;
+  const char *name;
+};
+
+class LineScanner {
+public:
+  LineScanner();
+
+  // Starts a new line.
+  void reset();
+  // Adds the next piece of the current line (no line end in it).
+  void feed(const unsigned char *begin, const unsigned char *end);
+  // The annotation for the line fed since the last reset.
+  Annotation finish() const;
+
+  // The annotation for a whole line at once. Same result as reset, feed and
+  // finish, but stops at the first module that decides the line.
+  Annotation scan_line(const unsigned char *begin, const unsigned char *end);
+
+  static constexpr int max_modules = 16;
+
+private:
+  enum class Phase : uint8_t { searching, skip_one, blanks, digits, done };
+
+  struct Reference {
+    Phase phase;
+    uint8_t matched;  // bytes of the name matched so far while searching
+    bool negative;
+    uint16_t value;   // digits so far, modulo 2^16
+  };
+
+  struct Pattern {
+    const unsigned char *text;
+    uint8_t length;
+  };
+
+  static void scan(const Pattern &pattern, Reference &ref,
+                   const unsigned char *begin, const unsigned char *end);
+  static bool find(const Pattern &pattern, Reference &ref,
+                   const unsigned char *&at, const unsigned char *end);
+  static void read_number(Reference &ref, const unsigned char *&at,
+                          const unsigned char *end);
+  static int16_t ordinal_of(const Reference &ref);
+  Annotation annotation_for(int module) const;
+
+  Pattern marker_;
+  Pattern names_[max_modules];
+  int count_;
+  Reference marker_ref_;
+  Reference refs_[max_modules];
+};

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Memory stays constant: a single 200 MiB line, streamed through a pipe,
+# comes out whole and annotated with a peak resident set under 4 MiB.
+#   memory_test.sh PROGRAM
+set -euo pipefail
+prog=${1:?usage: memory_test.sh PROGRAM}
+limit_kib=4096
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+{ head -c 209715200 /dev/zero | tr '\0' x; printf ' imp KERNEL.3'; } |
+  /usr/bin/time -f %M -o "$work/peak" "$prog" | tail -c 20 > "$work/tail"
+peak=$(cat "$work/peak")
+expected=$(printf 'KERNEL.3 (GETVERSION)\r\n' | tail -c 20)
+[ "$(cat "$work/tail")" = "$expected" ] || { echo "FAIL: the long line's end came out as '$(cat "$work/tail")'"; exit 1; }
+echo "peak resident memory for one 200 MiB line: $peak KiB"
+[ "$peak" -lt "$limit_kib" ] || { echo "FAIL: peak $peak KiB is not under $limit_kib KiB"; exit 1; }
