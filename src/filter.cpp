@@ -1,7 +1,13 @@
 #include "filter.h"
 
+#include "byte_classes.h"
 #include "bytes.h"
 #include "line_scanner.h"
+#include "output_buffer.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -12,58 +18,54 @@ constexpr unsigned char end_of_file = 0x1a; // Ctrl-Z ends DOS text
 const unsigned char crlf[] = {carriage_return, line_feed};
 const unsigned char cr_only[] = {carriage_return};
 
-// Output buffer in front of the platform's write. After one failed write
-// it drops everything, so the caller need only check now and then.
-class Output {
-public:
-  Output(const ByteStreams &streams, unsigned char *buffer, size_t capacity)
-      : streams_(streams), buffer_(buffer), capacity_(capacity) {}
+// Bytes kept free at the end of the input buffer, so that word copies may
+// read a little past the last byte read.
+constexpr size_t input_slack = 16;
+constexpr size_t smallest_block_buffer = 4 * input_slack;
 
-  void put(const unsigned char *data, size_t size) {
-    while (size > 0 && !failed_) {
-      if (used_ == capacity_)
-        flush();
-      size_t n = capacity_ - used_;
-      if (n > size)
-        n = size;
-      bytes::copy(buffer_ + used_, data, n);
-      used_ += n;
-      data += n;
-      size -= n;
-    }
-  }
+// Copies `size` bytes in 16-byte words where the machine has them. Reads
+// and writes up to 15 bytes past the end, which both buffers have room for.
+inline void copy_words(unsigned char *to, const unsigned char *from,
+                       size_t size) {
+#if defined(__SSE2__)
+  for (size_t i = 0; i < size; i += 16)
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i *>(to + i),
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i)));
+#else
+  bytes::copy(to, from, size);
+#endif
+}
 
-  void put(const char *text) {
-    put(reinterpret_cast<const unsigned char *>(text), bytes::length(text));
-  }
-
-  void flush() {
-    if (used_ > 0 && !failed_)
-      failed_ = !streams_.write(streams_.context, buffer_, used_);
-    used_ = 0;
-  }
-
-  bool failed() const { return failed_; }
-
-private:
-  const ByteStreams &streams_;
-  unsigned char *buffer_;
-  size_t capacity_;
-  size_t used_ = 0;
-  bool failed_ = false;
-};
+// Does the marker start at `at` (an 'i')? Near the end of the bytes read
+// the answer is yes, leaving the exact test to the line scanner.
+inline bool marker_at(const unsigned char *at, const unsigned char *end) {
+  return end - at < 3 || (at[1] == 'm' && at[2] == 'p');
+}
 
 class Filter {
 public:
-  Filter(const ByteStreams &streams, const FilterBuffers &buffers)
+  Filter(const ByteStreams &streams, const FilterBuffers &buffers,
+         FilterPath path)
       : streams_(streams), input_(buffers.input),
-        capacity_(buffers.input_capacity),
-        output_(streams, buffers.output, buffers.output_capacity) {}
+        capacity_(buffers.input_capacity > smallest_block_buffer
+                      ? buffers.input_capacity - input_slack
+                      : buffers.input_capacity),
+        output_(streams, buffers.output, buffers.output_capacity),
+        block_pass_(path == FilterPath::block_pass &&
+                    buffers.input_capacity > smallest_block_buffer &&
+                    output_.has_slack()) {}
 
   FilterResult run();
 
 private:
   void read_more();
+  bool next_line_by_line();
+  void block_pass();
+  bool end_block_line(const unsigned char *line, const unsigned char *lf,
+                      bool marked, const unsigned char *&verbatim);
+  void copy_out(const unsigned char *from, const unsigned char *to,
+                const unsigned char *tail, size_t tail_size);
   void complete_line(const unsigned char *begin, const unsigned char *end);
   void last_line(const unsigned char *begin, const unsigned char *end);
   void long_line_piece();
@@ -73,12 +75,15 @@ private:
   const ByteStreams &streams_;
   unsigned char *input_;
   size_t capacity_;
-  Output output_;
+  OutputBuffer output_;
+  bool block_pass_;
   LineScanner scanner_;
 
   size_t start_ = 0;    // first byte not yet handled
   size_t end_ = 0;      // end of the bytes read
   size_t searched_ = 0; // [start_, searched_) holds no line feed
+  // The block pass saw the marker, or maybe its start, in that range.
+  bool partial_marked_ = false;
   bool input_ended_ = false;
   bool read_failed_ = false;
   // A line longer than the buffer is under way: its first pieces have been
@@ -98,11 +103,15 @@ void Filter::read_more() {
     searched_ -= start_;
     start_ = 0;
   }
-  const long n = streams_.read(streams_.context, input_ + end_,
-                               capacity_ - end_);
+  const long n =
+      streams_.read(streams_.context, input_ + end_, capacity_ - end_);
   if (n <= 0) {
     input_ended_ = true;
     read_failed_ = n < 0;
+    return;
+  }
+  if (block_pass_ && !in_long_line_) {
+    end_ += static_cast<size_t>(n); // the block pass finds any Ctrl-Z
     return;
   }
   const unsigned char *fresh = input_ + end_;
@@ -116,6 +125,7 @@ void Filter::read_more() {
   }
 }
 
+// Appends the annotation, if any, and the line end.
 void Filter::end_line(Annotation annotation) {
   if (annotation.present) {
     output_.put(" (");
@@ -156,6 +166,131 @@ void Filter::complete_line(const unsigned char *begin,
   end_line(scanner_.scan_line(begin, end));
 }
 
+// Handles the next line if a line feed ends it within the bytes read.
+bool Filter::next_line_by_line() {
+  const unsigned char *lf =
+      bytes::find(input_ + searched_, input_ + end_, line_feed);
+  if (lf == nullptr) {
+    searched_ = end_;
+    return false;
+  }
+  complete_line(input_ + start_, lf);
+  start_ = searched_ = static_cast<size_t>(lf + 1 - input_);
+  return true;
+}
+
+// Copies input [from, to) and then `tail` to the output: in words when it
+// is short, so that a line costs no library call.
+void Filter::copy_out(const unsigned char *from, const unsigned char *to,
+                      const unsigned char *tail, size_t tail_size) {
+  const size_t size = static_cast<size_t>(to - from);
+  if (size <= 512) {
+    if (unsigned char *at = output_.reserve(size + tail_size)) {
+      copy_words(at, from, size);
+      for (size_t i = 0; i < tail_size; ++i)
+        at[size + i] = tail[i];
+      output_.commit(size + tail_size);
+      return;
+    }
+  }
+  output_.put(from, size);
+  output_.put(tail, tail_size);
+}
+
+// Ends one line of the block pass. Unchanged text is left for a later bulk
+// copy; only an annotation or a CR missing before the LF makes it copy out
+// what has gathered.
+bool Filter::end_block_line(const unsigned char *line,
+                            const unsigned char *lf, bool marked,
+                            const unsigned char *&verbatim) {
+  const bool has_cr = lf > line && lf[-1] == carriage_return;
+  const unsigned char *content_end = has_cr ? lf - 1 : lf;
+  if (marked) {
+    const Annotation annotation = scanner_.scan_line(line, content_end);
+    if (annotation.present) {
+      copy_out(verbatim, content_end, nullptr, 0);
+      end_line(annotation);
+      verbatim = lf + 1;
+      return !output_.failed();
+    }
+  }
+  if (!has_cr) {
+    copy_out(verbatim, lf, cr_only, 1);
+    verbatim = lf; // the LF itself goes out with what follows
+  }
+  return !output_.failed();
+}
+
+// Handles every complete line in the bytes read, and finds a Ctrl-Z, in
+// one pass over 64-byte blocks. A block with no marker and only CR LF line
+// ends needs no work at all: its text goes out later in one bulk copy.
+void Filter::block_pass() {
+  const unsigned char *end = input_ + end_;
+  const unsigned char *line = input_ + start_;
+  const unsigned char *verbatim = line; // first byte not yet copied out
+  bool marked = partial_marked_;
+  bool ok = true;       // false once a write failed
+  bool stopped = false; // at a Ctrl-Z
+  const unsigned char *at = input_ + searched_;
+  const auto line_feed_at = [&](const unsigned char *lf) {
+    ok = end_block_line(line, lf, marked, verbatim);
+    line = lf + 1;
+    marked = false;
+  };
+  const auto stop_at_end_of_file = [&](const unsigned char *ctrl_z) {
+    end_ = static_cast<size_t>(ctrl_z - input_);
+    end = ctrl_z;
+    input_ended_ = true;
+    stopped = true;
+  };
+
+  uint64_t cr_before = at > line && at[-1] == carriage_return ? 1 : 0;
+  while (ok && end - at >= 66) {
+    const ByteClasses classes = classify_64(at);
+    uint64_t line_feeds = classes.line_feeds;
+    uint64_t markers = classes.markers;
+    if (classes.end_of_file != 0) {
+      const uint64_t before = (uint64_t{1} << __builtin_ctzll(classes.end_of_file)) - 1;
+      line_feeds &= before;
+      markers &= before;
+    }
+    const uint64_t bare_line_feeds =
+        line_feeds & ~((classes.carriage_returns << 1) | cr_before);
+    cr_before = classes.carriage_returns >> 63;
+    if ((markers | bare_line_feeds) == 0 && !(marked && line_feeds != 0)) {
+      if (line_feeds != 0)
+        line = at + 64 - __builtin_clzll(line_feeds);
+    } else {
+      for (uint64_t events = line_feeds | markers; ok && events != 0;
+           events &= events - 1) {
+        const int k = __builtin_ctzll(events);
+        if ((markers >> k) & 1)
+          marked = true;
+        else
+          line_feed_at(at + k);
+      }
+    }
+    if (classes.end_of_file != 0) {
+      stop_at_end_of_file(at + __builtin_ctzll(classes.end_of_file));
+      break;
+    }
+    at += 64;
+  }
+  for (; ok && !stopped && at < end; ++at) {
+    if (*at == line_feed)
+      line_feed_at(at);
+    else if (*at == 'i')
+      marked = marked || marker_at(at, end);
+    else if (*at == end_of_file)
+      stop_at_end_of_file(at);
+  }
+  if (ok)
+    copy_out(verbatim, line, nullptr, 0);
+  start_ = static_cast<size_t>(line - input_);
+  searched_ = end_;
+  partial_marked_ = marked;
+}
+
 // The input ended inside a line: it is still a line, and any CR in it
 // stays, as no LF follows.
 void Filter::last_line(const unsigned char *begin, const unsigned char *end) {
@@ -180,24 +315,22 @@ void Filter::long_line_piece() {
   continue_line(input_, ends_in_cr ? end - 1 : end);
   pending_cr_ = ends_in_cr;
   start_ = end_ = searched_ = 0;
+  partial_marked_ = false;
 }
 
 FilterResult Filter::run() {
   for (;;) {
     read_more();
-    for (;;) {
-      const unsigned char *begin = input_ + start_;
-      const unsigned char *end = input_ + end_;
-      const unsigned char *lf = bytes::find(input_ + searched_, end, line_feed);
-      if (lf == nullptr) {
-        searched_ = end_;
-        break;
+    // A long line under way ends at the first line feed, if any.
+    if (in_long_line_)
+      next_line_by_line();
+    if (block_pass_ && !in_long_line_)
+      block_pass();
+    else
+      while (next_line_by_line() && !output_.failed()) {
       }
-      complete_line(begin, lf);
-      start_ = searched_ = static_cast<size_t>(lf + 1 - input_);
-      if (output_.failed())
-        return FilterResult::write_failed;
-    }
+    if (output_.failed())
+      return FilterResult::write_failed;
     if (input_ended_) {
       last_line(input_ + start_, input_ + end_);
       output_.flush();
@@ -216,7 +349,7 @@ FilterResult Filter::run() {
 } // namespace
 
 FilterResult run_filter(const ByteStreams &streams,
-                        const FilterBuffers &buffers) {
-  Filter filter(streams, buffers);
+                        const FilterBuffers &buffers, FilterPath path) {
+  Filter filter(streams, buffers, path);
   return filter.run();
 }

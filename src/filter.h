@@ -28,5 +28,14 @@ enum class FilterResult {
   write_failed, // the run stopped at the failed write
 };
 
+// How complete lines that fit in the buffer are found and copied. Both give
+// the same output; `line_by_line` is the plain reference the block pass is
+// tested against. Buffers of 64 bytes or less always go line by line.
+enum class FilterPath {
+  block_pass,   // one pass over each block; unchanged text copied in bulk
+  line_by_line, // each line searched for and handled on its own
+};
+
 FilterResult run_filter(const ByteStreams &streams,
-                        const FilterBuffers &buffers);
+                        const FilterBuffers &buffers,
+                        FilterPath path = FilterPath::block_pass);

@@ -32,14 +32,30 @@ uint8_t matched_after_mismatch(const unsigned char *text, uint8_t matched,
 
 } // namespace
 
+// Does [p, end) begin with the pattern? Names are short: a plain loop
+// beats a library call here.
+bool LineScanner::starts_with(const unsigned char *p, const unsigned char *end,
+                              const Pattern &pattern) {
+  if (static_cast<size_t>(end - p) < pattern.length)
+    return false;
+  for (uint8_t k = 0; k < pattern.length; ++k)
+    if (p[k] != pattern.text[k])
+      return false;
+  return true;
+}
+
 LineScanner::LineScanner()
     : marker_{as_bytes("imp"), 3}, names_{}, count_{module_count},
-      marker_ref_{}, refs_{} {
+      modules_by_first_byte_{}, marker_ref_{}, refs_{} {
   if (count_ > max_modules)
     count_ = max_modules;
-  for (int i = 0; i < count_; ++i)
+  for (int i = 0; i < count_; ++i) {
     names_[i] = {as_bytes(module_table[i].name),
                  static_cast<uint8_t>(bytes::length(module_table[i].name))};
+    if (names_[i].length > 0)
+      modules_by_first_byte_[names_[i].text[0]] |=
+          static_cast<uint16_t>(1u << i);
+  }
 }
 
 void LineScanner::reset() {
@@ -164,6 +180,8 @@ Annotation LineScanner::finish() const {
   return {false, nullptr};
 }
 
+// One pass over the line finds the first occurrence of every module's
+// name; then the modules are tried in directory order.
 Annotation LineScanner::scan_line(const unsigned char *begin,
                                   const unsigned char *end) {
   reset();
@@ -171,8 +189,25 @@ Annotation LineScanner::scan_line(const unsigned char *begin,
   if (!find(marker_, marker_ref_, at, end))
     return {false, nullptr};
   marker_ref_.phase = Phase::done;
+
+  const unsigned char *first[max_modules] = {};
+  auto unseen = static_cast<uint16_t>((1u << count_) - 1);
+  for (const unsigned char *p = begin; p < end && unseen != 0; ++p) {
+    for (unsigned candidates = modules_by_first_byte_[*p] & unseen;
+         candidates != 0; candidates &= candidates - 1) {
+      const int i = __builtin_ctz(candidates);
+      if (starts_with(p, end, names_[i])) {
+        first[i] = p;
+        unseen = static_cast<uint16_t>(unseen & ~(1u << i));
+      }
+    }
+  }
   for (int i = 0; i < count_; ++i) {
-    scan(names_[i], refs_[i], begin, end);
+    if (first[i] == nullptr)
+      continue;
+    refs_[i].phase = Phase::skip_one;
+    const unsigned char *number = first[i] + names_[i].length;
+    read_number(refs_[i], number, end);
     const Annotation annotation = annotation_for(i);
     if (annotation.present)
       return annotation;

@@ -51,6 +51,8 @@ private:
     uint8_t length;
   };
 
+  static bool starts_with(const unsigned char *p, const unsigned char *end,
+                          const Pattern &pattern);
   static void scan(const Pattern &pattern, Reference &ref,
                    const unsigned char *begin, const unsigned char *end);
   static bool find(const Pattern &pattern, Reference &ref,
@@ -63,6 +65,8 @@ private:
   Pattern marker_;
   Pattern names_[max_modules];
   int count_;
+  // For each byte value, the modules whose name begins with it.
+  uint16_t modules_by_first_byte_[256];
   Reference marker_ref_;
   Reference refs_[max_modules];
 };

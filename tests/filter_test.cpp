@@ -59,22 +59,24 @@ struct FilterRun {
 };
 
 FilterRun run(MemoryStreams &streams, size_t input_capacity,
-        size_t output_capacity) {
+        size_t output_capacity, FilterPath path = FilterPath::block_pass) {
   std::vector<unsigned char> input(input_capacity);
   std::vector<unsigned char> output(output_capacity);
   const ByteStreams byte_streams{&streams, MemoryStreams::read,
                                  MemoryStreams::write};
   const FilterResult result = run_filter(
-      byte_streams, {input.data(), input.size(), output.data(), output.size()});
+      byte_streams, {input.data(), input.size(), output.data(), output.size()},
+      path);
   return {result, streams.output};
 }
 
 FilterRun run(std::string_view input, size_t input_capacity = 4096,
-        size_t output_capacity = 4096, size_t read_size = SIZE_MAX) {
+        size_t output_capacity = 4096, size_t read_size = SIZE_MAX,
+        FilterPath path = FilterPath::block_pass) {
   MemoryStreams streams;
   streams.input = input;
   streams.read_size = read_size;
-  return run(streams, input_capacity, output_capacity);
+  return run(streams, input_capacity, output_capacity, path);
 }
 
 struct TextCase {
@@ -127,10 +129,16 @@ TEST(Filter, GivesTheSameOutputForEveryBufferAndReadSize) {
       input += c.input, input += '\n';
   input += "imp KERNEL.3\r\nimp USER.1 KERNEL.1\r\n\r\r\n\rimp GDI.1\r";
   const std::string expected = model::filter(input);
+  std::vector<size_t> capacities;
   for (size_t capacity = 1; capacity <= 20; ++capacity)
+    capacities.push_back(capacity); // line by line, every line a long line
+  for (size_t capacity = 65; capacity <= 100; ++capacity)
+    capacities.push_back(capacity); // the block pass, with long lines too
+  capacities.push_back(4096);
+  for (size_t capacity : capacities)
     for (size_t read_size : {size_t{1}, size_t{2}, size_t{3}, size_t{7},
                              SIZE_MAX})
-      for (size_t out_capacity : {size_t{1}, size_t{5}, size_t{4096}}) {
+      for (size_t out_capacity : {size_t{1}, size_t{5}, size_t{80}, size_t{4096}}) {
         SCOPED_TRACE(testing::Message() << "capacity " << capacity << " read "
                                         << read_size << " out "
                                         << out_capacity);
@@ -161,8 +169,44 @@ TEST(Filter, AgreesWithTheModelOnRandomInput) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     ASSERT_EQ(run(input, capacity, 1 + random() % 9, read_size).output,
               expected);
+    ASSERT_EQ(run(input, 65 + random() % 64, 65 + random() % 64,
+                  1 + random() % 100)
+                  .output,
+              expected);
     ASSERT_EQ(run(input).output, expected);
+    ASSERT_EQ(run(input, 4096, 4096, SIZE_MAX, FilterPath::line_by_line).output,
+              expected);
   }
+}
+
+// The block pass against the plain line-by-line path on a listing with
+// every kind of line end, long lines and references at block boundaries.
+TEST(Filter, BlockPassMatchesLineByLine) {
+  std::string input;
+  std::mt19937 random(777);
+  const std::string_view ends[] = {"\n", "\r\n", "\r\r\n", "\r"};
+  for (int i = 0; i < 20000; ++i) {
+    input += "1000:" + std::to_string(i) + "  9A FF ";
+    if (random() % 10 == 0)
+      input += "call far ptr imp KERNEL." + std::to_string(random() % 300);
+    else if (random() % 20 == 0)
+      input += std::string(random() % 5000, 'i') + "imp USER.5";
+    else
+      input += "mov si,di";
+    input += ends[random() % std::size(ends)];
+  }
+  for (size_t capacity : {size_t{65}, size_t{300}, size_t{4096}, size_t{1 << 18}})
+    for (size_t read_size : {size_t{1000}, size_t{65536}}) {
+      SCOPED_TRACE(testing::Message() << capacity << " " << read_size);
+      const FilterRun plain =
+          run(input, capacity, capacity, read_size, FilterPath::line_by_line);
+      const FilterRun block =
+          run(input, capacity, capacity, read_size, FilterPath::block_pass);
+      ASSERT_EQ(plain.result, FilterResult::finished);
+      ASSERT_EQ(block.result, FilterResult::finished);
+      ASSERT_TRUE(plain.output == block.output);
+      ASSERT_TRUE(plain.output == model::filter(input));
+    }
 }
 
 TEST(Filter, KeepsAndAnnotatesLinesFarLongerThanItsBuffer) {

@@ -1,0 +1,69 @@
+// Classifies 64 input bytes at once for the block pass: where the line
+// feeds, carriage returns, Ctrl-Z bytes and starts of the marker "imp" are,
+// one bit per byte. SSE2 does it sixteen bytes to a step on x86; elsewhere
+// (the MS-DOS build among them) a plain loop gives the same bits.
+#pragma once
+
+#include <stdint.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+struct ByteClasses {
+  uint64_t line_feeds;
+  uint64_t carriage_returns;
+  uint64_t end_of_file; // Ctrl-Z
+  uint64_t markers;     // an "imp" begins here
+};
+
+// Reads at[0] to at[65]: the marker test looks two bytes ahead.
+inline ByteClasses classify_64(const unsigned char *at) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i ctrl_z = _mm_set1_epi8(0x1a);
+  const __m128i i = _mm_set1_epi8('i');
+  const __m128i m = _mm_set1_epi8('m');
+  const __m128i p = _mm_set1_epi8('p');
+  ByteClasses classes{0, 0, 0, 0};
+  for (int step = 0; step < 4; ++step) {
+    const auto *word = reinterpret_cast<const __m128i *>(at + 16 * step);
+    const __m128i bytes = _mm_loadu_si128(word);
+    const __m128i next = _mm_loadu_si128(
+        reinterpret_cast<const __m128i *>(at + 16 * step + 1));
+    const __m128i after = _mm_loadu_si128(
+        reinterpret_cast<const __m128i *>(at + 16 * step + 2));
+    const __m128i marker =
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(bytes, i),
+                                    _mm_cmpeq_epi8(next, m)),
+                      _mm_cmpeq_epi8(after, p));
+    const int shift = 16 * step;
+    const auto bits = [shift](__m128i found) {
+      return static_cast<uint64_t>(
+                 static_cast<unsigned>(_mm_movemask_epi8(found)))
+             << shift;
+    };
+    classes.line_feeds |= bits(_mm_cmpeq_epi8(bytes, lf));
+    classes.carriage_returns |= bits(_mm_cmpeq_epi8(bytes, cr));
+    classes.end_of_file |= bits(_mm_cmpeq_epi8(bytes, ctrl_z));
+    classes.markers |= bits(marker);
+  }
+  return classes;
+#else
+  ByteClasses classes{0, 0, 0, 0};
+  for (int k = 0; k < 64; ++k) {
+    const uint64_t bit = uint64_t{1} << k;
+    const unsigned char c = at[k];
+    if (c == '\n')
+      classes.line_feeds |= bit;
+    else if (c == '\r')
+      classes.carriage_returns |= bit;
+    else if (c == 0x1a)
+      classes.end_of_file |= bit;
+    else if (c == 'i' && at[k + 1] == 'm' && at[k + 2] == 'p')
+      classes.markers |= bit;
+  }
+  return classes;
+#endif
+}

@@ -1,0 +1,68 @@
+// The output buffer in front of the platform's write. It keeps a few bytes
+// of slack past its capacity so that short copies can move whole 16-byte
+// words and never bother about the exact end. After one failed write it
+// drops everything, so callers need only check now and then.
+#pragma once
+
+#include "bytes.h"
+#include "filter.h"
+
+class OutputBuffer {
+public:
+  static constexpr size_t slack = 16;
+
+  // `size` is the buffer's full length; up to `slack` bytes of it are kept
+  // free for overlong word copies when it is big enough to spare them.
+  OutputBuffer(const ByteStreams &streams, unsigned char *buffer, size_t size)
+      : streams_(streams), buffer_(buffer),
+        capacity_(size > 4 * slack ? size - slack : size),
+        has_slack_(size > 4 * slack) {}
+
+  bool has_slack() const { return has_slack_; }
+  bool failed() const { return failed_; }
+
+  void put(const unsigned char *data, size_t size) {
+    while (size > 0 && !failed_) {
+      if (used_ == capacity_)
+        flush();
+      size_t n = capacity_ - used_;
+      if (n > size)
+        n = size;
+      bytes::copy(buffer_ + used_, data, n);
+      used_ += n;
+      data += n;
+      size -= n;
+    }
+  }
+
+  void put(const char *text) {
+    put(reinterpret_cast<const unsigned char *>(text), bytes::length(text));
+  }
+
+  // Room for `size` bytes at the end of the buffer, flushing first if
+  // need be; null when the buffer is too small for them or writing failed.
+  // The bytes count once `commit` says so.
+  unsigned char *reserve(size_t size) {
+    if (capacity_ - used_ < size)
+      flush();
+    if (failed_ || capacity_ - used_ < size)
+      return nullptr;
+    return buffer_ + used_;
+  }
+
+  void commit(size_t size) { used_ += size; }
+
+  void flush() {
+    if (used_ > 0 && !failed_)
+      failed_ = !streams_.write(streams_.context, buffer_, used_);
+    used_ = 0;
+  }
+
+private:
+  const ByteStreams &streams_;
+  unsigned char *buffer_;
+  size_t capacity_;
+  bool has_slack_;
+  size_t used_ = 0;
+  bool failed_ = false;
+};

@@ -1,0 +1,127 @@
+// Windows console platform layer: standard input and output through
+// ReadFile and WriteFile on the standard handles, so that no C runtime text
+// translation comes between the program and its bytes; failures reported
+// on standard error, and the exit status.
+#include "filter.h"
+
+#include <windows.h>
+
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+constexpr size_t input_capacity = 256 * 1024;
+constexpr size_t output_capacity = 256 * 1024;
+
+// The most asked of one ReadFile or WriteFile call.
+constexpr DWORD largest_transfer = 1 << 30;
+
+unsigned char input_buffer[input_capacity];
+unsigned char output_buffer[output_capacity];
+
+struct StreamState {
+  HANDLE input;
+  HANDLE output;
+  DWORD read_error = 0;
+  DWORD write_error = 0;
+};
+
+DWORD transfer_size(size_t size) {
+  return size < largest_transfer ? static_cast<DWORD>(size) : largest_transfer;
+}
+
+long read_input(void *context, unsigned char *buffer, size_t capacity) {
+  auto *state = static_cast<StreamState *>(context);
+  DWORD n = 0;
+  if (ReadFile(state->input, buffer, transfer_size(capacity), &n, nullptr))
+    return static_cast<long>(n);
+  const DWORD error = GetLastError();
+  // A pipe whose writer has closed it, or a file read to its end.
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
+    return 0;
+  state->read_error = error;
+  return -1;
+}
+
+bool write_output(void *context, const unsigned char *data, size_t size) {
+  auto *state = static_cast<StreamState *>(context);
+  while (size > 0) {
+    DWORD n = 0;
+    if (!WriteFile(state->output, data, transfer_size(size), &n, nullptr)) {
+      state->write_error = GetLastError();
+      return false;
+    }
+    if (n == 0) {
+      state->write_error = ERROR_WRITE_FAULT;
+      return false;
+    }
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+// The system's text for `error`, in English where the system has it (as
+// strerror gives it in the C locale), else in the system's language.
+void describe(DWORD error, char *text, DWORD capacity) {
+  constexpr DWORD flags =
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  constexpr DWORD english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+  DWORD size =
+      FormatMessageA(flags, nullptr, error, english, text, capacity, nullptr);
+  if (size == 0)
+    size = FormatMessageA(flags, nullptr, error, 0, text, capacity, nullptr);
+  if (size == 0) {
+    snprintf(text, capacity, "system error %lu", error);
+    return;
+  }
+  // The text comes with a line end of its own.
+  while (size > 0 && (text[size - 1] == '\r' || text[size - 1] == '\n' ||
+                      text[size - 1] == ' '))
+    --size;
+  text[size] = '\0';
+}
+
+void report(const char *what, DWORD error) {
+  char reason[512];
+  describe(error, reason, sizeof reason);
+  const HANDLE standard_error = GetStdHandle(STD_ERROR_HANDLE);
+  const char *parts[] = {"ordnames: ", what, ": ", reason, "\r\n"};
+  for (const char *part : parts) {
+    size_t size = strlen(part);
+    while (size > 0) {
+      DWORD n = 0;
+      if (!WriteFile(standard_error, part, transfer_size(size), &n, nullptr) ||
+          n == 0)
+        return;
+      part += n;
+      size -= n;
+    }
+  }
+}
+
+} // namespace
+
+int main() {
+  StreamState state{GetStdHandle(STD_INPUT_HANDLE),
+                    GetStdHandle(STD_OUTPUT_HANDLE)};
+  const ByteStreams streams{&state, read_input, write_output};
+  const FilterBuffers buffers{input_buffer, input_capacity, output_buffer,
+                              output_capacity};
+  switch (run_filter(streams, buffers)) {
+  case FilterResult::finished:
+    return 0;
+  case FilterResult::read_failed:
+    report("read error", state.read_error);
+    return 1;
+  case FilterResult::write_failed:
+    // A reader that went away is how a pipeline says it has seen enough.
+    if (state.write_error == ERROR_BROKEN_PIPE ||
+        state.write_error == ERROR_NO_DATA)
+      return 0;
+    report("write error", state.write_error);
+    return 1;
+  }
+  return 1;
+}
