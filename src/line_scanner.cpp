@@ -3,6 +3,10 @@
 #include "bytes.h"
 #include "module_directory.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const unsigned char *as_bytes(const char *text) {
@@ -46,15 +50,19 @@ bool LineScanner::starts_with(const unsigned char *p, const unsigned char *end,
 
 LineScanner::LineScanner()
     : marker_{as_bytes("imp"), 3}, names_{}, count_{module_count},
-      modules_by_first_byte_{}, marker_ref_{}, refs_{} {
+      modules_by_first_byte_{}, first_letters_{}, first_letter_count_{0},
+      marker_ref_{}, refs_{} {
   if (count_ > max_modules)
     count_ = max_modules;
   for (int i = 0; i < count_; ++i) {
     names_[i] = {as_bytes(module_table[i].name),
                  static_cast<uint8_t>(bytes::length(module_table[i].name))};
-    if (names_[i].length > 0)
-      modules_by_first_byte_[names_[i].text[0]] |=
-          static_cast<uint16_t>(1u << i);
+    if (names_[i].length == 0)
+      continue;
+    const unsigned char letter = names_[i].text[0];
+    if (modules_by_first_byte_[letter] == 0)
+      first_letters_[first_letter_count_++] = letter;
+    modules_by_first_byte_[letter] |= static_cast<uint16_t>(1u << i);
   }
 }
 
@@ -180,34 +188,78 @@ Annotation LineScanner::finish() const {
   return {false, nullptr};
 }
 
+// Calls `visit` for each position in [begin, end) whose byte begins some
+// module's name, in order. SSE2 tests sixteen bytes at a time against all
+// first letters at once and never reads outside the line; elsewhere a
+// table lookup per byte does it.
+template <typename Visit>
+void LineScanner::for_each_name_start(const unsigned char *begin,
+                                      const unsigned char *end,
+                                      Visit visit) const {
+  const unsigned char *p = begin;
+#if defined(__SSE2__)
+  if (end - begin >= 16) {
+    __m128i letters[max_modules];
+    for (int k = 0; k < first_letter_count_; ++k)
+      letters[k] = _mm_set1_epi8(static_cast<char>(first_letters_[k]));
+    const auto starts_in = [&](const unsigned char *at) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+      __m128i found = _mm_setzero_si128();
+      for (int k = 0; k < first_letter_count_; ++k)
+        found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, letters[k]));
+      return static_cast<unsigned>(_mm_movemask_epi8(found));
+    };
+    for (; end - p >= 16; p += 16)
+      for (unsigned bits = starts_in(p); bits != 0; bits &= bits - 1)
+        if (!visit(p + __builtin_ctz(bits)))
+          return;
+    if (p < end) {
+      // The last sixteen bytes of the line, less those already seen.
+      const auto seen = static_cast<int>(16 - (end - p));
+      for (unsigned bits = starts_in(end - 16) >> seen; bits != 0;
+           bits &= bits - 1)
+        if (!visit(p + __builtin_ctz(bits)))
+          return;
+    }
+    return;
+  }
+#endif
+  for (; p < end; ++p)
+    if (modules_by_first_byte_[*p] != 0 && !visit(p))
+      return;
+}
+
 // One pass over the line finds the first occurrence of every module's
 // name; then the modules are tried in directory order.
 Annotation LineScanner::scan_line(const unsigned char *begin,
                                   const unsigned char *end) {
-  reset();
+  Reference marker{};
   const unsigned char *at = begin;
-  if (!find(marker_, marker_ref_, at, end))
+  if (!find(marker_, marker, at, end))
     return {false, nullptr};
-  marker_ref_.phase = Phase::done;
 
-  const unsigned char *first[max_modules] = {};
-  auto unseen = static_cast<uint16_t>((1u << count_) - 1);
-  for (const unsigned char *p = begin; p < end && unseen != 0; ++p) {
-    for (unsigned candidates = modules_by_first_byte_[*p] & unseen;
-         candidates != 0; candidates &= candidates - 1) {
-      const int i = __builtin_ctz(candidates);
-      if (starts_with(p, end, names_[i])) {
-        first[i] = p;
-        unseen = static_cast<uint16_t>(unseen & ~(1u << i));
+  const unsigned char *first[max_modules];
+  unsigned unseen = (1u << count_) - 1;
+  for_each_name_start(begin, end, [&](const unsigned char *q) {
+    for (unsigned modules = modules_by_first_byte_[*q] & unseen; modules != 0;
+         modules &= modules - 1) {
+      const int i = __builtin_ctz(modules);
+      if (starts_with(q, end, names_[i])) {
+        first[i] = q;
+        unseen &= ~(1u << i);
       }
     }
-  }
+    return unseen != 0;
+  });
   for (int i = 0; i < count_; ++i) {
-    if (first[i] == nullptr)
+    if ((unseen >> i) & 1)
       continue;
-    refs_[i].phase = Phase::skip_one;
+    Reference &ref = refs_[i];
+    ref = {};
+    ref.phase = Phase::skip_one;
     const unsigned char *number = first[i] + names_[i].length;
-    read_number(refs_[i], number, end);
+    read_number(ref, number, end);
     const Annotation annotation = annotation_for(i);
     if (annotation.present)
       return annotation;

@@ -31,7 +31,8 @@ public:
   Annotation finish() const;
 
   // The annotation for a whole line at once. Same result as reset, feed and
-  // finish, but stops at the first module that decides the line.
+  // finish, but stops at the first module that decides the line. A line
+  // fed afterwards needs a reset first.
   Annotation scan_line(const unsigned char *begin, const unsigned char *end);
 
   static constexpr int max_modules = 16;
@@ -59,6 +60,9 @@ private:
                    const unsigned char *&at, const unsigned char *end);
   static void read_number(Reference &ref, const unsigned char *&at,
                           const unsigned char *end);
+  template <typename Visit>
+  void for_each_name_start(const unsigned char *begin,
+                           const unsigned char *end, Visit visit) const;
   static int16_t ordinal_of(const Reference &ref);
   Annotation annotation_for(int module) const;
 
@@ -67,6 +71,9 @@ private:
   int count_;
   // For each byte value, the modules whose name begins with it.
   uint16_t modules_by_first_byte_[256];
+  // The distinct first letters of the names.
+  unsigned char first_letters_[max_modules];
+  int first_letter_count_;
   Reference marker_ref_;
   Reference refs_[max_modules];
 };

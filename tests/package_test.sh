@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# What an install or the Debian package puts down, and that it works there.
+#   package_test.sh install|deb BUILD_DIRECTORY SOURCE_DIRECTORY VERSION [ORDNAMES.COM]
+# install: cmake --install into a temporary prefix.
+# deb:     cpack -G DEB into a temporary directory, then dpkg-deb -x.
+# With ORDNAMES.COM given, the MS-DOS build must be installed as that file;
+# without it, it must not be there.
+set -uo pipefail
+usage="usage: package_test.sh install|deb BUILD SOURCE VERSION [ORDNAMES.COM]"
+mode=${1:?$usage}
+build=${2:?$usage}
+src=${3:?$usage}
+version=${4:?$usage}
+com=${5:-}
+have() { command -v "$1" >/dev/null 2>&1; }
+if [ "$mode" = deb ] && ! have dpkg-deb; then
+  echo "dpkg-deb is not installed"
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+# Checks an installed tree under PREFIX: the exact file list, the program
+# on the example listing, the man page and the MS-DOS build.
+check_tree() {
+  local prefix=$1 what=$2
+  local expected=(bin/ordnames share/man/man1/ordnames.1)
+  [ -n "$com" ] && expected+=(share/ordnames/ORDNAMES.COM)
+  (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) > "$work/files"
+  printf '%s\n' "${expected[@]}" | sort > "$work/expected"
+  cmp -s "$work/files" "$work/expected" ||
+    fail "$what holds other files than expected:$(diff "$work/expected" "$work/files" | grep '^[<>]' | tr '\n' ' ')"
+
+  local prog="$prefix/bin/ordnames"
+  if [ -x "$prog" ]; then
+    "$prog" < "$src/examples/sample.lst" > "$work/sample.out" 2> "$work/sample.err"
+    local status=$?
+    [ $status -eq 0 ] || fail "$what: ordnames exited with status $status"
+    [ -s "$work/sample.err" ] && fail "$what: ordnames wrote to stderr: $(head -c 200 "$work/sample.err")"
+    cmp -s "$work/sample.out" "$src/examples/sample.annotated.lst" ||
+      fail "$what: ordnames on examples/sample.lst differs from examples/sample.annotated.lst"
+  else
+    fail "$what: no executable bin/ordnames"
+  fi
+
+  local page="$prefix/share/man/man1/ordnames.1"
+  if [ -f "$page" ]; then
+    grep -q "^\.TH ORDNAMES 1 .*\"ordnames $version\"" "$page" ||
+      fail "$what: the man page does not name version $version"
+    if have groff; then
+      groff -ww -z -man "$page" 2> "$work/groff.err" || fail "$what: groff failed on the man page"
+      [ -s "$work/groff.err" ] && fail "$what: groff warns: $(cat "$work/groff.err")"
+    fi
+    if have man; then
+      MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q '^SYNOPSIS' ||
+        fail "$what: man -l does not render the man page"
+    fi
+  fi
+
+  if [ -n "$com" ]; then
+    cmp -s "$prefix/share/ordnames/ORDNAMES.COM" "$com" ||
+      fail "$what: share/ordnames/ORDNAMES.COM is not the build's $com"
+  fi
+}
+
+case $mode in
+install)
+  cmake --install "$build" --prefix "$work/prefix" > "$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; fail "cmake --install failed"; exit 1; }
+  check_tree "$work/prefix" "the install"
+  ;;
+deb)
+  (cd "$build" && cpack -G DEB -B "$work/out" --config CPackConfig.cmake) > "$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; fail "cpack -G DEB failed"; exit 1; }
+  debs=("$work"/out/*.deb)
+  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { fail "cpack made no single .deb: ${debs[*]}"; exit 1; }
+  deb=${debs[0]}
+
+  field() { dpkg-deb -f "$deb" "$1"; }
+  [ "$(field Package)" = ordnames ] || fail "Package is '$(field Package)'"
+  [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+  if have dpkg; then
+    arch=$(dpkg --print-architecture)
+    [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)', not $arch"
+  fi
+  for name in Maintainer Section Description; do
+    [ -n "$(field $name)" ] || fail "the package has no $name"
+  done
+  dpkg-deb -I "$deb" > "$work/info" || fail "dpkg-deb -I failed"
+
+  dpkg-deb -c "$deb" > "$work/contents" || fail "dpkg-deb -c failed"
+  awk '$2 != "root/root" { print "FAIL: not owned by root: " $0; bad = 1 } END { exit bad }' \
+    "$work/contents" || failed=1
+
+  dpkg-deb -x "$deb" "$work/root" || { fail "dpkg-deb -x failed"; exit 1; }
+  check_tree "$work/root/usr" "the package"
+
+  # Every library the packaged program needs comes from a package it
+  # depends on.
+  prog="$work/root/usr/bin/ordnames"
+  if [ -x "$prog" ] && have objdump && have ldd && have dpkg; then
+    # Package names alone, one a line, from "a (>= 1), b | c".
+    depends=$(field Depends | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g')
+    for lib in $(objdump -p "$prog" | awk '$1 == "NEEDED" { print $2 }'); do
+      path=$(ldd "$prog" | awk -v lib="$lib" '$1 == lib { print $3 }')
+      [ -n "$path" ] || { fail "ldd does not find $lib"; continue; }
+      owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null)
+      owner=${owner%%:*}
+      if [ -z "$owner" ]; then
+        echo "note: no package owns $path"
+      elif ! grep -qxF "$owner" <<< "$depends"; then
+        fail "$lib comes from $owner, which Depends ('$(field Depends)') lacks"
+      fi
+    done
+  fi
+  ;;
+*)
+  echo "$usage" >&2
+  exit 2
+  ;;
+esac
+
+[ $failed -eq 0 ] && echo "the $mode holds and runs what it should"
+exit $failed
