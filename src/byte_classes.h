@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ORDNAMES_HAVE_AVX2_PATH 1
+#endif
 
 struct ByteClasses {
   uint64_t line_feeds;
@@ -18,7 +22,8 @@ struct ByteClasses {
 };
 
 // Reads at[0] to at[65]: the marker test looks two bytes ahead.
-inline ByteClasses classify_64(const unsigned char *at) {
+[[gnu::always_inline]] inline ByteClasses
+classify_64(const unsigned char *at) {
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
@@ -67,3 +72,46 @@ inline ByteClasses classify_64(const unsigned char *at) {
   return classes;
 #endif
 }
+
+#if defined(ORDNAMES_HAVE_AVX2_PATH)
+// The same with AVX2, 32 bytes to a step, for processors that have it.
+[[gnu::target("avx2")]] inline ByteClasses
+classify_64_avx2(const unsigned char *at) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i ctrl_z = _mm256_set1_epi8(0x1a);
+  const __m256i i = _mm256_set1_epi8('i');
+  const __m256i m = _mm256_set1_epi8('m');
+  const __m256i p = _mm256_set1_epi8('p');
+  ByteClasses classes{0, 0, 0, 0};
+  for (int step = 0; step < 2; ++step) {
+    const unsigned char *word = at + 32 * step;
+    const __m256i bytes =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(word));
+    const __m256i next =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(word + 1));
+    const __m256i after =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(word + 2));
+    const __m256i marker =
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(bytes, i),
+                                          _mm256_cmpeq_epi8(next, m)),
+                         _mm256_cmpeq_epi8(after, p));
+    const int shift = 32 * step;
+    const __m256i found[] = {
+        _mm256_cmpeq_epi8(bytes, lf), _mm256_cmpeq_epi8(bytes, cr),
+        _mm256_cmpeq_epi8(bytes, ctrl_z), marker};
+    uint64_t bits[4];
+    for (int k = 0; k < 4; ++k)
+      bits[k] = static_cast<uint64_t>(
+                    static_cast<uint32_t>(_mm256_movemask_epi8(found[k])))
+                << shift;
+    classes.line_feeds |= bits[0];
+    classes.carriage_returns |= bits[1];
+    classes.end_of_file |= bits[2];
+    classes.markers |= bits[3];
+  }
+  return classes;
+}
+
+inline bool have_avx2() { return __builtin_cpu_supports("avx2"); }
+#endif

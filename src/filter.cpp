@@ -62,10 +62,23 @@ private:
   void read_more();
   bool next_line_by_line();
   void block_pass();
-  bool end_block_line(const unsigned char *line, const unsigned char *lf,
-                      bool marked, const unsigned char *&verbatim);
-  void copy_out(const unsigned char *from, const unsigned char *to,
-                const unsigned char *tail, size_t tail_size);
+  template <ByteClasses (*classify)(const unsigned char *)>
+  [[gnu::always_inline]] void block_pass_with();
+#if defined(ORDNAMES_HAVE_AVX2_PATH)
+  void block_pass_avx2();
+  bool avx2_ = have_avx2();
+#endif
+  [[gnu::always_inline]] bool
+  insert_carriage_returns(const unsigned char *at, uint64_t bare_line_feeds,
+                          const unsigned char *&verbatim);
+  [[gnu::always_inline]] bool end_block_line(const unsigned char *line,
+                                            const unsigned char *lf,
+                                            bool marked,
+                                            const unsigned char *&verbatim);
+  [[gnu::always_inline]] void copy_out(const unsigned char *from,
+                                      const unsigned char *to,
+                                      const unsigned char *tail,
+                                      size_t tail_size);
   void complete_line(const unsigned char *begin, const unsigned char *end);
   void last_line(const unsigned char *begin, const unsigned char *end);
   void long_line_piece();
@@ -181,7 +194,7 @@ bool Filter::next_line_by_line() {
 
 // Copies input [from, to) and then `tail` to the output: in words when it
 // is short, so that a line costs no library call.
-void Filter::copy_out(const unsigned char *from, const unsigned char *to,
+inline void Filter::copy_out(const unsigned char *from, const unsigned char *to,
                       const unsigned char *tail, size_t tail_size) {
   const size_t size = static_cast<size_t>(to - from);
   if (size <= 512) {
@@ -197,10 +210,44 @@ void Filter::copy_out(const unsigned char *from, const unsigned char *to,
   output_.put(tail, tail_size);
 }
 
+// Copies out what has gathered up to the last of the `bare_line_feeds` in
+// the 64-byte block at `at`, with a CR before each of them, reserving
+// room once for the whole block.
+inline bool Filter::insert_carriage_returns(const unsigned char *at,
+                                            uint64_t bare_line_feeds,
+                                            const unsigned char *&verbatim) {
+  if (at - verbatim > 256) {
+    copy_out(verbatim, at, nullptr, 0);
+    verbatim = at;
+  }
+  const size_t most = static_cast<size_t>(at + 64 - verbatim) + 64;
+  unsigned char *out = output_.reserve(most);
+  if (out == nullptr) {
+    // Only a small output buffer gets here: go line feed by line feed.
+    for (; bare_line_feeds != 0; bare_line_feeds &= bare_line_feeds - 1) {
+      const unsigned char *lf = at + __builtin_ctzll(bare_line_feeds);
+      copy_out(verbatim, lf, cr_only, 1);
+      verbatim = lf;
+    }
+    return !output_.failed();
+  }
+  unsigned char *const begin = out;
+  for (; bare_line_feeds != 0; bare_line_feeds &= bare_line_feeds - 1) {
+    const unsigned char *lf = at + __builtin_ctzll(bare_line_feeds);
+    const auto size = static_cast<size_t>(lf - verbatim);
+    copy_words(out, verbatim, size);
+    out[size] = carriage_return;
+    out += size + 1;
+    verbatim = lf; // the LF itself goes out with what follows
+  }
+  output_.commit(static_cast<size_t>(out - begin));
+  return true;
+}
+
 // Ends one line of the block pass. Unchanged text is left for a later bulk
 // copy; only an annotation or a CR missing before the LF makes it copy out
 // what has gathered.
-bool Filter::end_block_line(const unsigned char *line,
+inline bool Filter::end_block_line(const unsigned char *line,
                             const unsigned char *lf, bool marked,
                             const unsigned char *&verbatim) {
   const bool has_cr = lf > line && lf[-1] == carriage_return;
@@ -224,7 +271,8 @@ bool Filter::end_block_line(const unsigned char *line,
 // Handles every complete line in the bytes read, and finds a Ctrl-Z, in
 // one pass over 64-byte blocks. A block with no marker and only CR LF line
 // ends needs no work at all: its text goes out later in one bulk copy.
-void Filter::block_pass() {
+template <ByteClasses (*classify)(const unsigned char *)>
+inline void Filter::block_pass_with() {
   const unsigned char *end = input_ + end_;
   const unsigned char *line = input_ + start_;
   const unsigned char *verbatim = line; // first byte not yet copied out
@@ -246,7 +294,7 @@ void Filter::block_pass() {
 
   uint64_t cr_before = at > line && at[-1] == carriage_return ? 1 : 0;
   while (ok && end - at >= 66) {
-    const ByteClasses classes = classify_64(at);
+    const ByteClasses classes = classify(at);
     uint64_t line_feeds = classes.line_feeds;
     uint64_t markers = classes.markers;
     if (classes.end_of_file != 0) {
@@ -257,7 +305,10 @@ void Filter::block_pass() {
     const uint64_t bare_line_feeds =
         line_feeds & ~((classes.carriage_returns << 1) | cr_before);
     cr_before = classes.carriage_returns >> 63;
-    if ((markers | bare_line_feeds) == 0 && !(marked && line_feeds != 0)) {
+    if (markers == 0 && !(marked && line_feeds != 0)) {
+      // No line in this block gets an annotation: at most CRs go in.
+      if (bare_line_feeds != 0)
+        ok = insert_carriage_returns(at, bare_line_feeds, verbatim);
       if (line_feeds != 0)
         line = at + 64 - __builtin_clzll(line_feeds);
     } else {
@@ -290,6 +341,22 @@ void Filter::block_pass() {
   searched_ = end_;
   partial_marked_ = marked;
 }
+
+void Filter::block_pass() {
+#if defined(ORDNAMES_HAVE_AVX2_PATH)
+  if (avx2_) {
+    block_pass_avx2();
+    return;
+  }
+#endif
+  block_pass_with<classify_64>();
+}
+
+#if defined(ORDNAMES_HAVE_AVX2_PATH)
+[[gnu::target("avx2"), gnu::flatten]] void Filter::block_pass_avx2() {
+  block_pass_with<classify_64_avx2>();
+}
+#endif
 
 // The input ended inside a line: it is still a line, and any CR in it
 // stays, as no LF follows.

@@ -27,6 +27,14 @@ struct StreamState {
   DWORD write_error = 0;
 };
 
+// The errors with which writing to a pipe fails once its reader is gone:
+// Windows says the pipe is being closed or broken, Wine that it is not
+// connected.
+bool reader_went_away(DWORD error) {
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+         error == ERROR_PIPE_NOT_CONNECTED;
+}
+
 DWORD transfer_size(size_t size) {
   return size < largest_transfer ? static_cast<DWORD>(size) : largest_transfer;
 }
@@ -117,8 +125,7 @@ int main() {
     return 1;
   case FilterResult::write_failed:
     // A reader that went away is how a pipeline says it has seen enough.
-    if (state.write_error == ERROR_BROKEN_PIPE ||
-        state.write_error == ERROR_NO_DATA)
+    if (reader_went_away(state.write_error))
       return 0;
     report("write error", state.write_error);
     return 1;

@@ -1,0 +1,64 @@
+// The C library routines the compiler may call even in freestanding code,
+// and those the core reaches through __builtin_memchr and __builtin_strlen,
+// each one string instruction. The segment registers are all equal and the
+// direction flag is clear (start.cpp), as the string instructions need.
+#include <stddef.h>
+#include <stdint.h>
+
+extern "C" {
+
+void *memcpy(void *to, const void *from, size_t n) {
+  void *const result = to;
+  asm volatile("addr32 rep movsb" : "+D"(to), "+S"(from), "+c"(n)::"memory");
+  return result;
+}
+
+// Copies downwards when the destination overlaps the end of the source.
+void *memmove(void *to, const void *from, size_t n) {
+  const auto to_address = reinterpret_cast<uintptr_t>(to);
+  const auto from_address = reinterpret_cast<uintptr_t>(from);
+  if (to_address <= from_address || to_address >= from_address + n)
+    return memcpy(to, from, n);
+  auto *to_last = static_cast<unsigned char *>(to) + n - 1;
+  auto *from_last = static_cast<const unsigned char *>(from) + n - 1;
+  asm volatile("std\n\taddr32 rep movsb\n\tcld"
+               : "+D"(to_last), "+S"(from_last), "+c"(n)::"memory");
+  return to;
+}
+
+void *memset(void *to, int c, size_t n) {
+  void *const result = to;
+  asm volatile("addr32 rep stosb" : "+D"(to), "+c"(n) : "a"(c) : "memory");
+  return result;
+}
+
+int memcmp(const void *a, const void *b, size_t n) {
+  if (n == 0)
+    return 0;
+  auto *p = static_cast<const unsigned char *>(a);
+  auto *q = static_cast<const unsigned char *>(b);
+  bool equal;
+  asm("addr32 repe cmpsb"
+      : "+S"(p), "+D"(q), "+c"(n), "=@ccz"(equal)::"memory");
+  return equal ? 0 : p[-1] - q[-1];
+}
+
+void *memchr(const void *s, int c, size_t n) {
+  if (n == 0)
+    return nullptr;
+  auto *p = static_cast<const unsigned char *>(s);
+  bool found;
+  asm("addr32 repne scasb"
+      : "+D"(p), "+c"(n), "=@ccz"(found)
+      : "a"(c)
+      : "memory");
+  return found ? const_cast<unsigned char *>(p - 1) : nullptr;
+}
+
+size_t strlen(const char *s) {
+  size_t left = ~static_cast<size_t>(0);
+  asm("addr32 repne scasb" : "+D"(s), "+c"(left) : "a"(0) : "memory");
+  return ~left - 1;
+}
+
+} // extern "C"
