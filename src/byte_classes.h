@@ -1,9 +1,14 @@
-// Classifies 64 input bytes at once for the block pass: where the line
-// feeds, carriage returns, Ctrl-Z bytes and starts of the marker "imp" are,
-// one bit per byte. SSE2 does it sixteen bytes to a step on x86; elsewhere
-// (the MS-DOS build among them) a plain loop gives the same bits.
+// The word-level work of the block pass. `classify` finds, in 64 input
+// bytes at once, where the line feeds, carriage returns, Ctrl-Z bytes and
+// starts of the marker "imp" are, one bit per byte; `copy` moves short
+// runs of bytes in whole words. SSE2 does both sixteen bytes to a step on
+// x86, AVX2 thirty-two where the processor has it; elsewhere (the MS-DOS
+// build among them) plain loops and memcpy give the same results.
 #pragma once
 
+#include "bytes.h"
+
+#include <stddef.h>
 #include <stdint.h>
 
 #if defined(__SSE2__)
@@ -21,7 +26,11 @@ struct ByteClasses {
   uint64_t markers;     // an "imp" begins here
 };
 
-// Reads at[0] to at[65]: the marker test looks two bytes ahead.
+// Bytes that `classify` may read past the 64 it classifies (the marker
+// test looks two ahead) and that `copy` may read and write past its end.
+constexpr size_t word_slack = 32;
+
+// Reads at[0] to at[65].
 [[gnu::always_inline]] inline ByteClasses
 classify_64(const unsigned char *at) {
 #if defined(__SSE2__)
@@ -113,5 +122,53 @@ classify_64_avx2(const unsigned char *at) {
   return classes;
 }
 
+// Copies `size` bytes, reading and writing up to 31 bytes past the end.
+[[gnu::target("avx2")]] inline void copy_avx2(unsigned char *to,
+                                             const unsigned char *from,
+                                             size_t size) {
+  for (size_t i = 0; i < size; i += 32)
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i *>(to + i),
+        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + i)));
+}
+
 inline bool have_avx2() { return __builtin_cpu_supports("avx2"); }
+#endif
+
+// Copies `size` bytes, reading and writing up to 15 bytes past the end.
+[[gnu::always_inline]] inline void copy_words(unsigned char *to,
+                                              const unsigned char *from,
+                                              size_t size) {
+#if defined(__SSE2__)
+  for (size_t i = 0; i < size; i += 16)
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i *>(to + i),
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i)));
+#else
+  bytes::copy(to, from, size);
+#endif
+}
+
+struct BaselineWords {
+  static ByteClasses classify(const unsigned char *at) {
+    return classify_64(at);
+  }
+  static void copy(unsigned char *to, const unsigned char *from,
+                   size_t size) {
+    copy_words(to, from, size);
+  }
+};
+
+#if defined(ORDNAMES_HAVE_AVX2_PATH)
+struct Avx2Words {
+  [[gnu::target("avx2")]] static ByteClasses
+  classify(const unsigned char *at) {
+    return classify_64_avx2(at);
+  }
+  [[gnu::target("avx2")]] static void copy(unsigned char *to,
+                                           const unsigned char *from,
+                                           size_t size) {
+    copy_avx2(to, from, size);
+  }
+};
 #endif

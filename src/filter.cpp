@@ -5,9 +5,6 @@
 #include "line_scanner.h"
 #include "output_buffer.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -20,40 +17,19 @@ const unsigned char cr_only[] = {carriage_return};
 
 // Bytes kept free at the end of the input buffer, so that word copies may
 // read a little past the last byte read.
-constexpr size_t input_slack = 16;
-constexpr size_t smallest_block_buffer = 4 * input_slack;
-
-// Copies `size` bytes in 16-byte words where the machine has them. Reads
-// and writes up to 15 bytes past the end, which both buffers have room for.
-inline void copy_words(unsigned char *to, const unsigned char *from,
-                       size_t size) {
-#if defined(__SSE2__)
-  for (size_t i = 0; i < size; i += 16)
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i *>(to + i),
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i)));
-#else
-  bytes::copy(to, from, size);
-#endif
-}
-
-// Does the marker start at `at` (an 'i')? Near the end of the bytes read
-// the answer is yes, leaving the exact test to the line scanner.
-inline bool marker_at(const unsigned char *at, const unsigned char *end) {
-  return end - at < 3 || (at[1] == 'm' && at[2] == 'p');
-}
+constexpr size_t input_slack = word_slack;
 
 class Filter {
 public:
   Filter(const ByteStreams &streams, const FilterBuffers &buffers,
          FilterPath path)
       : streams_(streams), input_(buffers.input),
-        capacity_(buffers.input_capacity > smallest_block_buffer
+        capacity_(buffers.input_capacity > smallest_block_pass_buffer
                       ? buffers.input_capacity - input_slack
                       : buffers.input_capacity),
         output_(streams, buffers.output, buffers.output_capacity),
         block_pass_(path == FilterPath::block_pass &&
-                    buffers.input_capacity > smallest_block_buffer &&
+                    buffers.input_capacity > smallest_block_pass_buffer &&
                     output_.has_slack()) {}
 
   FilterResult run();
@@ -62,19 +38,21 @@ private:
   void read_more();
   bool next_line_by_line();
   void block_pass();
-  template <ByteClasses (*classify)(const unsigned char *)>
-  [[gnu::always_inline]] void block_pass_with();
+  template <class Words> [[gnu::always_inline]] void block_pass_with();
 #if defined(ORDNAMES_HAVE_AVX2_PATH)
   void block_pass_avx2();
   bool avx2_ = have_avx2();
 #endif
+  template <class Words>
   [[gnu::always_inline]] bool
   insert_carriage_returns(const unsigned char *at, uint64_t bare_line_feeds,
                           const unsigned char *&verbatim);
+  template <class Words>
   [[gnu::always_inline]] bool end_block_line(const unsigned char *line,
                                             const unsigned char *lf,
                                             bool marked,
                                             const unsigned char *&verbatim);
+  template <class Words>
   [[gnu::always_inline]] void copy_out(const unsigned char *from,
                                       const unsigned char *to,
                                       const unsigned char *tail,
@@ -140,11 +118,33 @@ void Filter::read_more() {
 
 // Appends the annotation, if any, and the line end.
 void Filter::end_line(Annotation annotation) {
-  if (annotation.present) {
-    output_.put(" (");
-    output_.put(annotation.name != nullptr ? annotation.name : "Unknown");
-    output_.put(")");
+  if (!annotation.present) {
+    output_.put(crlf, sizeof crlf);
+    return;
   }
+  const char *name = annotation.name != nullptr ? annotation.name : "Unknown";
+  // Names are short; room for the longest likely one saves measuring it.
+  constexpr size_t room = 64;
+  if (unsigned char *out = output_.reserve(room)) {
+    size_t n = 0;
+    out[n++] = ' ';
+    out[n++] = '(';
+    while (*name != '\0' && n < room - 3)
+      out[n++] = static_cast<unsigned char>(*name++);
+    if (*name == '\0') {
+      out[n++] = ')';
+      out[n++] = carriage_return;
+      out[n++] = line_feed;
+      output_.commit(n);
+      return;
+    }
+    output_.commit(n); // a long name: the rest goes the slow way
+    output_.put(name);
+  } else {
+    output_.put(" (");
+    output_.put(name);
+  }
+  output_.put(")");
   output_.put(crlf, sizeof crlf);
 }
 
@@ -194,12 +194,13 @@ bool Filter::next_line_by_line() {
 
 // Copies input [from, to) and then `tail` to the output: in words when it
 // is short, so that a line costs no library call.
+template <class Words>
 inline void Filter::copy_out(const unsigned char *from, const unsigned char *to,
                       const unsigned char *tail, size_t tail_size) {
   const size_t size = static_cast<size_t>(to - from);
   if (size <= 512) {
     if (unsigned char *at = output_.reserve(size + tail_size)) {
-      copy_words(at, from, size);
+      Words::copy(at, from, size);
       for (size_t i = 0; i < tail_size; ++i)
         at[size + i] = tail[i];
       output_.commit(size + tail_size);
@@ -213,11 +214,12 @@ inline void Filter::copy_out(const unsigned char *from, const unsigned char *to,
 // Copies out what has gathered up to the last of the `bare_line_feeds` in
 // the 64-byte block at `at`, with a CR before each of them, reserving
 // room once for the whole block.
+template <class Words>
 inline bool Filter::insert_carriage_returns(const unsigned char *at,
                                             uint64_t bare_line_feeds,
                                             const unsigned char *&verbatim) {
   if (at - verbatim > 256) {
-    copy_out(verbatim, at, nullptr, 0);
+    copy_out<Words>(verbatim, at, nullptr, 0);
     verbatim = at;
   }
   const size_t most = static_cast<size_t>(at + 64 - verbatim) + 64;
@@ -226,7 +228,7 @@ inline bool Filter::insert_carriage_returns(const unsigned char *at,
     // Only a small output buffer gets here: go line feed by line feed.
     for (; bare_line_feeds != 0; bare_line_feeds &= bare_line_feeds - 1) {
       const unsigned char *lf = at + __builtin_ctzll(bare_line_feeds);
-      copy_out(verbatim, lf, cr_only, 1);
+      copy_out<Words>(verbatim, lf, cr_only, 1);
       verbatim = lf;
     }
     return !output_.failed();
@@ -235,7 +237,7 @@ inline bool Filter::insert_carriage_returns(const unsigned char *at,
   for (; bare_line_feeds != 0; bare_line_feeds &= bare_line_feeds - 1) {
     const unsigned char *lf = at + __builtin_ctzll(bare_line_feeds);
     const auto size = static_cast<size_t>(lf - verbatim);
-    copy_words(out, verbatim, size);
+    Words::copy(out, verbatim, size);
     out[size] = carriage_return;
     out += size + 1;
     verbatim = lf; // the LF itself goes out with what follows
@@ -247,22 +249,23 @@ inline bool Filter::insert_carriage_returns(const unsigned char *at,
 // Ends one line of the block pass. Unchanged text is left for a later bulk
 // copy; only an annotation or a CR missing before the LF makes it copy out
 // what has gathered.
+template <class Words>
 inline bool Filter::end_block_line(const unsigned char *line,
                             const unsigned char *lf, bool marked,
                             const unsigned char *&verbatim) {
   const bool has_cr = lf > line && lf[-1] == carriage_return;
   const unsigned char *content_end = has_cr ? lf - 1 : lf;
   if (marked) {
-    const Annotation annotation = scanner_.scan_line(line, content_end);
+    const Annotation annotation = scanner_.scan_marked_line(line, content_end);
     if (annotation.present) {
-      copy_out(verbatim, content_end, nullptr, 0);
+      copy_out<Words>(verbatim, content_end, nullptr, 0);
       end_line(annotation);
       verbatim = lf + 1;
       return !output_.failed();
     }
   }
   if (!has_cr) {
-    copy_out(verbatim, lf, cr_only, 1);
+    copy_out<Words>(verbatim, lf, cr_only, 1);
     verbatim = lf; // the LF itself goes out with what follows
   }
   return !output_.failed();
@@ -271,8 +274,7 @@ inline bool Filter::end_block_line(const unsigned char *line,
 // Handles every complete line in the bytes read, and finds a Ctrl-Z, in
 // one pass over 64-byte blocks. A block with no marker and only CR LF line
 // ends needs no work at all: its text goes out later in one bulk copy.
-template <ByteClasses (*classify)(const unsigned char *)>
-inline void Filter::block_pass_with() {
+template <class Words> inline void Filter::block_pass_with() {
   const unsigned char *end = input_ + end_;
   const unsigned char *line = input_ + start_;
   const unsigned char *verbatim = line; // first byte not yet copied out
@@ -281,7 +283,7 @@ inline void Filter::block_pass_with() {
   bool stopped = false; // at a Ctrl-Z
   const unsigned char *at = input_ + searched_;
   const auto line_feed_at = [&](const unsigned char *lf) {
-    ok = end_block_line(line, lf, marked, verbatim);
+    ok = end_block_line<Words>(line, lf, marked, verbatim);
     line = lf + 1;
     marked = false;
   };
@@ -294,7 +296,7 @@ inline void Filter::block_pass_with() {
 
   uint64_t cr_before = at > line && at[-1] == carriage_return ? 1 : 0;
   while (ok && end - at >= 66) {
-    const ByteClasses classes = classify(at);
+    const ByteClasses classes = Words::classify(at);
     uint64_t line_feeds = classes.line_feeds;
     uint64_t markers = classes.markers;
     if (classes.end_of_file != 0) {
@@ -308,7 +310,7 @@ inline void Filter::block_pass_with() {
     if (markers == 0 && !(marked && line_feeds != 0)) {
       // No line in this block gets an annotation: at most CRs go in.
       if (bare_line_feeds != 0)
-        ok = insert_carriage_returns(at, bare_line_feeds, verbatim);
+        ok = insert_carriage_returns<Words>(at, bare_line_feeds, verbatim);
       if (line_feeds != 0)
         line = at + 64 - __builtin_clzll(line_feeds);
     } else {
@@ -327,18 +329,26 @@ inline void Filter::block_pass_with() {
     }
     at += 64;
   }
+  const unsigned char *resume = end;
   for (; ok && !stopped && at < end; ++at) {
-    if (*at == line_feed)
+    if (*at == line_feed) {
       line_feed_at(at);
-    else if (*at == 'i')
-      marked = marked || marker_at(at, end);
-    else if (*at == end_of_file)
+    } else if (*at == end_of_file) {
       stop_at_end_of_file(at);
+    } else if (*at == 'i' && !marked) {
+      if (end - at >= 3) {
+        marked = at[1] == 'm' && at[2] == 'p';
+      } else if (end - at == 1 || at[1] == 'm') {
+        // The rest of a marker may be still to come: look again then.
+        resume = at;
+        break;
+      }
+    }
   }
   if (ok)
-    copy_out(verbatim, line, nullptr, 0);
+    copy_out<Words>(verbatim, line, nullptr, 0);
   start_ = static_cast<size_t>(line - input_);
-  searched_ = end_;
+  searched_ = static_cast<size_t>(resume - input_);
   partial_marked_ = marked;
 }
 
@@ -349,12 +359,12 @@ void Filter::block_pass() {
     return;
   }
 #endif
-  block_pass_with<classify_64>();
+  block_pass_with<BaselineWords>();
 }
 
 #if defined(ORDNAMES_HAVE_AVX2_PATH)
 [[gnu::target("avx2"), gnu::flatten]] void Filter::block_pass_avx2() {
-  block_pass_with<classify_64_avx2>();
+  block_pass_with<Avx2Words>();
 }
 #endif
 

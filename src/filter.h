@@ -30,7 +30,10 @@ enum class FilterResult {
 
 // How complete lines that fit in the buffer are found and copied. Both give
 // the same output; `line_by_line` is the plain reference the block pass is
-// tested against. Buffers of 64 bytes or less always go line by line.
+// tested against. With a buffer of `smallest_block_pass_buffer` bytes or
+// less, lines always go one by one.
+constexpr size_t smallest_block_pass_buffer = 128;
+
 enum class FilterPath {
   block_pass,   // one pass over each block; unchanged text copied in bulk
   line_by_line, // each line searched for and handled on its own

@@ -48,9 +48,27 @@ bool LineScanner::starts_with(const unsigned char *p, const unsigned char *end,
   return true;
 }
 
+// Records the first two letters of a name for the vectorised search,
+// which is given up (name_start_count_ = -1) if some name is shorter.
+void LineScanner::add_name_start(const Pattern &name) {
+  if (name_start_count_ < 0)
+    return;
+  if (name.length < 2) {
+    name_start_count_ = -1;
+    return;
+  }
+  for (int k = 0; k < name_start_count_; ++k)
+    if (name_starts_[k][0] == name.text[0] &&
+        name_starts_[k][1] == name.text[1])
+      return;
+  name_starts_[name_start_count_][0] = name.text[0];
+  name_starts_[name_start_count_][1] = name.text[1];
+  ++name_start_count_;
+}
+
 LineScanner::LineScanner()
     : marker_{as_bytes("imp"), 3}, names_{}, count_{module_count},
-      modules_by_first_byte_{}, first_letters_{}, first_letter_count_{0},
+      modules_by_first_byte_{}, name_starts_{}, name_start_count_{0},
       marker_ref_{}, refs_{} {
   if (count_ > max_modules)
     count_ = max_modules;
@@ -60,8 +78,7 @@ LineScanner::LineScanner()
     if (names_[i].length == 0)
       continue;
     const unsigned char letter = names_[i].text[0];
-    if (modules_by_first_byte_[letter] == 0)
-      first_letters_[first_letter_count_++] = letter;
+    add_name_start(names_[i]);
     modules_by_first_byte_[letter] |= static_cast<uint16_t>(1u << i);
   }
 }
@@ -188,40 +205,49 @@ Annotation LineScanner::finish() const {
   return {false, nullptr};
 }
 
-// Calls `visit` for each position in [begin, end) whose byte begins some
-// module's name, in order. SSE2 tests sixteen bytes at a time against all
-// first letters at once and never reads outside the line; elsewhere a
-// table lookup per byte does it.
+// Calls `visit` for each position in [begin, end) where some module's
+// name could begin, in order, until it returns false. SSE2 tests sixteen
+// positions at a time against the first two letters of every name and
+// never reads outside the line; elsewhere a table of first bytes serves.
 template <typename Visit>
 void LineScanner::for_each_name_start(const unsigned char *begin,
                                       const unsigned char *end,
                                       Visit visit) const {
   const unsigned char *p = begin;
 #if defined(__SSE2__)
-  if (end - begin >= 16) {
-    __m128i letters[max_modules];
-    for (int k = 0; k < first_letter_count_; ++k)
-      letters[k] = _mm_set1_epi8(static_cast<char>(first_letters_[k]));
-    const auto starts_in = [&](const unsigned char *at) {
-      const __m128i bytes =
-          _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+  if (end - begin >= 16 && name_start_count_ > 0) {
+    __m128i firsts[max_modules];
+    __m128i seconds[max_modules];
+    for (int k = 0; k < name_start_count_; ++k) {
+      firsts[k] = _mm_set1_epi8(static_cast<char>(name_starts_[k][0]));
+      seconds[k] = _mm_set1_epi8(static_cast<char>(name_starts_[k][1]));
+    }
+    const auto starts = [&](__m128i bytes, __m128i next) {
       __m128i found = _mm_setzero_si128();
-      for (int k = 0; k < first_letter_count_; ++k)
-        found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, letters[k]));
+      for (int k = 0; k < name_start_count_; ++k)
+        found = _mm_or_si128(found,
+                             _mm_and_si128(_mm_cmpeq_epi8(bytes, firsts[k]),
+                                           _mm_cmpeq_epi8(next, seconds[k])));
       return static_cast<unsigned>(_mm_movemask_epi8(found));
     };
-    for (; end - p >= 16; p += 16)
-      for (unsigned bits = starts_in(p); bits != 0; bits &= bits - 1)
-        if (!visit(p + __builtin_ctz(bits)))
-          return;
-    if (p < end) {
-      // The last sixteen bytes of the line, less those already seen.
-      const auto seen = static_cast<int>(16 - (end - p));
-      for (unsigned bits = starts_in(end - 16) >> seen; bits != 0;
-           bits &= bits - 1)
+    for (; end - p > 16; p += 16) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+      const __m128i next =
+          _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1));
+      for (unsigned bits = starts(bytes, next); bits != 0; bits &= bits - 1)
         if (!visit(p + __builtin_ctz(bits)))
           return;
     }
+    // The last sixteen bytes of the line, less those already seen. No name
+    // of two letters or more begins at the very last byte.
+    const __m128i last =
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(end - 16));
+    const auto seen = static_cast<int>(16 - (end - p));
+    for (unsigned bits = starts(last, _mm_srli_si128(last, 1)) >> seen;
+         bits != 0; bits &= bits - 1)
+      if (!visit(p + __builtin_ctz(bits)))
+        return;
     return;
   }
 #endif
@@ -230,15 +256,19 @@ void LineScanner::for_each_name_start(const unsigned char *begin,
       return;
 }
 
-// One pass over the line finds the first occurrence of every module's
-// name; then the modules are tried in directory order.
 Annotation LineScanner::scan_line(const unsigned char *begin,
                                   const unsigned char *end) {
   Reference marker{};
   const unsigned char *at = begin;
   if (!find(marker_, marker, at, end))
     return {false, nullptr};
+  return scan_marked_line(begin, end);
+}
 
+// One pass over the line finds the first occurrence of every module's
+// name; then the modules are tried in directory order.
+Annotation LineScanner::scan_marked_line(const unsigned char *begin,
+                                         const unsigned char *end) {
   const unsigned char *first[max_modules];
   unsigned unseen = (1u << count_) - 1;
   for_each_name_start(begin, end, [&](const unsigned char *q) {

@@ -34,6 +34,9 @@ public:
   // finish, but stops at the first module that decides the line. A line
   // fed afterwards needs a reset first.
   Annotation scan_line(const unsigned char *begin, const unsigned char *end);
+  // The same for a line the caller has seen the marker in.
+  Annotation scan_marked_line(const unsigned char *begin,
+                              const unsigned char *end);
 
   static constexpr int max_modules = 16;
 
@@ -52,6 +55,7 @@ private:
     uint8_t length;
   };
 
+  void add_name_start(const Pattern &name);
   static bool starts_with(const unsigned char *p, const unsigned char *end,
                           const Pattern &pattern);
   static void scan(const Pattern &pattern, Reference &ref,
@@ -71,9 +75,9 @@ private:
   int count_;
   // For each byte value, the modules whose name begins with it.
   uint16_t modules_by_first_byte_[256];
-  // The distinct first letters of the names.
-  unsigned char first_letters_[max_modules];
-  int first_letter_count_;
+  // The distinct pairs of first two letters of the names.
+  unsigned char name_starts_[max_modules][2];
+  int name_start_count_;
   Reference marker_ref_;
   Reference refs_[max_modules];
 };

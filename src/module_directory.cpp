@@ -39,10 +39,10 @@ const char *find_ordinal_name(int16_t module_index, int16_t ordinal) {
     const int16_t found = module.entries[middle].ordinal;
     if (found == ordinal)
       return module.entries[middle].name;
-    if (found > ordinal)
-      high = middle - 1;
-    else
-      low = middle + 1;
+    // Written as selections, which compile without a branch to mispredict.
+    const bool above = found > ordinal;
+    high = above ? middle - 1 : high;
+    low = above ? low : middle + 1;
   }
   return nullptr;
 }

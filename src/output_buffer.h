@@ -1,22 +1,23 @@
 // The output buffer in front of the platform's write. It keeps a few bytes
-// of slack past its capacity so that short copies can move whole 16-byte
-// words and never bother about the exact end. After one failed write it
+// of slack past its capacity so that short copies can move whole words and
+// never bother about the exact end. After one failed write it
 // drops everything, so callers need only check now and then.
 #pragma once
 
+#include "byte_classes.h"
 #include "bytes.h"
 #include "filter.h"
 
 class OutputBuffer {
 public:
-  static constexpr size_t slack = 16;
+  static constexpr size_t slack = word_slack;
 
   // `size` is the buffer's full length; up to `slack` bytes of it are kept
   // free for overlong word copies when it is big enough to spare them.
   OutputBuffer(const ByteStreams &streams, unsigned char *buffer, size_t size)
       : streams_(streams), buffer_(buffer),
-        capacity_(size > 4 * slack ? size - slack : size),
-        has_slack_(size > 4 * slack) {}
+        capacity_(size > smallest_block_pass_buffer ? size - slack : size),
+        has_slack_(size > smallest_block_pass_buffer) {}
 
   bool has_slack() const { return has_slack_; }
   bool failed() const { return failed_; }

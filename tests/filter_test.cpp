@@ -132,13 +132,15 @@ TEST(Filter, GivesTheSameOutputForEveryBufferAndReadSize) {
   std::vector<size_t> capacities;
   for (size_t capacity = 1; capacity <= 20; ++capacity)
     capacities.push_back(capacity); // line by line, every line a long line
-  for (size_t capacity = 65; capacity <= 100; ++capacity)
+  for (size_t capacity = smallest_block_pass_buffer + 1;
+       capacity <= smallest_block_pass_buffer + 40; ++capacity)
     capacities.push_back(capacity); // the block pass, with long lines too
   capacities.push_back(4096);
   for (size_t capacity : capacities)
     for (size_t read_size : {size_t{1}, size_t{2}, size_t{3}, size_t{7},
                              SIZE_MAX})
-      for (size_t out_capacity : {size_t{1}, size_t{5}, size_t{80}, size_t{4096}}) {
+      for (size_t out_capacity :
+           {size_t{1}, size_t{5}, smallest_block_pass_buffer + 1, size_t{4096}}) {
         SCOPED_TRACE(testing::Message() << "capacity " << capacity << " read "
                                         << read_size << " out "
                                         << out_capacity);
@@ -169,7 +171,8 @@ TEST(Filter, AgreesWithTheModelOnRandomInput) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     ASSERT_EQ(run(input, capacity, 1 + random() % 9, read_size).output,
               expected);
-    ASSERT_EQ(run(input, 65 + random() % 64, 65 + random() % 64,
+    ASSERT_EQ(run(input, smallest_block_pass_buffer + 1 + random() % 64,
+                  smallest_block_pass_buffer + 1 + random() % 64,
                   1 + random() % 100)
                   .output,
               expected);
@@ -195,7 +198,8 @@ TEST(Filter, BlockPassMatchesLineByLine) {
       input += "mov si,di";
     input += ends[random() % std::size(ends)];
   }
-  for (size_t capacity : {size_t{65}, size_t{300}, size_t{4096}, size_t{1 << 18}})
+  for (size_t capacity : {smallest_block_pass_buffer + 1, size_t{300},
+                          size_t{4096}, size_t{1 << 18}})
     for (size_t read_size : {size_t{1000}, size_t{65536}}) {
       SCOPED_TRACE(testing::Message() << capacity << " " << read_size);
       const FilterRun plain =
