@@ -3,9 +3,6 @@
 #include "bytes.h"
 #include "module_directory.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -63,6 +60,12 @@ void LineScanner::add_name_start(const Pattern &name) {
       return;
   name_starts_[name_start_count_][0] = name.text[0];
   name_starts_[name_start_count_][1] = name.text[1];
+#if defined(__SSE2__)
+  first_letters_[name_start_count_] =
+      _mm_set1_epi8(static_cast<char>(name.text[0]));
+  second_letters_[name_start_count_] =
+      _mm_set1_epi8(static_cast<char>(name.text[1]));
+#endif
   ++name_start_count_;
 }
 
@@ -216,18 +219,12 @@ void LineScanner::for_each_name_start(const unsigned char *begin,
   const unsigned char *p = begin;
 #if defined(__SSE2__)
   if (end - begin >= 16 && name_start_count_ > 0) {
-    __m128i firsts[max_modules];
-    __m128i seconds[max_modules];
-    for (int k = 0; k < name_start_count_; ++k) {
-      firsts[k] = _mm_set1_epi8(static_cast<char>(name_starts_[k][0]));
-      seconds[k] = _mm_set1_epi8(static_cast<char>(name_starts_[k][1]));
-    }
-    const auto starts = [&](__m128i bytes, __m128i next) {
+    const auto starts = [this](__m128i bytes, __m128i next) {
       __m128i found = _mm_setzero_si128();
       for (int k = 0; k < name_start_count_; ++k)
-        found = _mm_or_si128(found,
-                             _mm_and_si128(_mm_cmpeq_epi8(bytes, firsts[k]),
-                                           _mm_cmpeq_epi8(next, seconds[k])));
+        found = _mm_or_si128(
+            found, _mm_and_si128(_mm_cmpeq_epi8(bytes, first_letters_[k]),
+                                 _mm_cmpeq_epi8(next, second_letters_[k])));
       return static_cast<unsigned>(_mm_movemask_epi8(found));
     };
     for (; end - p > 16; p += 16) {

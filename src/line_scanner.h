@@ -12,6 +12,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // What a line gets appended: nothing, or " (name)", or " (Unknown)" when
 // `name` is null.
 struct Annotation {
@@ -78,6 +82,11 @@ private:
   // The distinct pairs of first two letters of the names.
   unsigned char name_starts_[max_modules][2];
   int name_start_count_;
+#if defined(__SSE2__)
+  // The same pairs, each letter in every byte of a word.
+  __m128i first_letters_[max_modules];
+  __m128i second_letters_[max_modules];
+#endif
   Reference marker_ref_;
   Reference refs_[max_modules];
 };
