@@ -242,17 +242,20 @@ TEST(Filter, WritesWhatWasReadBeforeAReadFailure) {
 
 TEST(Filter, StopsAtTheFirstFailedWrite) {
   std::string input;
-  for (int i = 0; i < 1000; ++i)
-    input += "imp GDI.1\n";
-  MemoryStreams streams;
-  streams.input = input;
-  streams.read_size = 64;
-  streams.fail_write_after = 100;
-  const FilterRun result = run(streams, 64, 64);
-  EXPECT_EQ(result.result, FilterResult::write_failed);
-  EXPECT_LE(result.output.size(), 100u);
-  // It stopped reading soon after, rather than draining the input.
-  EXPECT_GT(streams.input.size(), input.size() / 2);
+  for (int i = 0; i < 2000; ++i)
+    input += i % 2 ? "imp GDI.1\n" : "plain\n";
+  for (size_t capacity : {size_t{64}, size_t{4096}}) {
+    SCOPED_TRACE(capacity);
+    MemoryStreams streams;
+    streams.input = input;
+    streams.read_size = capacity;
+    streams.fail_write_after = 100;
+    const FilterRun result = run(streams, capacity, capacity);
+    EXPECT_EQ(result.result, FilterResult::write_failed);
+    EXPECT_LE(result.output.size(), 100u);
+    // It stopped reading soon after, rather than draining the input.
+    EXPECT_GT(streams.input.size(), input.size() / 2);
+  }
 }
 
 // Each block read is written before the next read, so an interactive
