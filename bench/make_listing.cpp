@@ -17,20 +17,33 @@ struct Module {
 };
 
 constexpr Module modules[] = {
-    {"GDI", 451},     {"KERNEL", 207}, {"USER", 520},    {"LZEXPAND", 7},
-    {"WIFEMAN", 151}, {"WIN87EM", 5},  {"WINNLS", 27},   {"BEEP", 19},
+    {"GDI", 451},     {"KERNEL", 207}, {"USER", 520},     {"LZEXPAND", 7},
+    {"WIFEMAN", 151}, {"WIN87EM", 5},  {"WINNLS", 27},    {"BEEP", 19},
     {"COMM", 18},     {"EGCN4", 500},  {"KEYBOARD", 136}, {"MOUSE", 5},
     {"SYSTEM", 20}};
 
-constexpr const char *plain[] = {
-    "push    bp",          "mov     bp,sp",        "push    ds",
-    "mov     ax,0000h",    "push    ax",           "or      ax,ax",
-    "je      004Bh",       "push    word ptr [bp+06h]",
-    "mov     [0412h],ax",  "mov     si,ax",        "lea     ax,[bp-12h]",
-    "push    ss",          "jne     003Ah",        "mov     ax,[bp-0Eh]",
-    "pop     ds",          "pop     bp",           "retf    000Ah",
-    "xor     dx,dx",       "cmp     word ptr [si+04h],0FFFFh",
-    "add     sp,0008h",    "les     bx,[bp+0Ah]", "inc     di"};
+constexpr const char *plain[] = {"push    bp",
+                                 "mov     bp,sp",
+                                 "push    ds",
+                                 "mov     ax,0000h",
+                                 "push    ax",
+                                 "or      ax,ax",
+                                 "je      004Bh",
+                                 "push    word ptr [bp+06h]",
+                                 "mov     [0412h],ax",
+                                 "mov     si,ax",
+                                 "lea     ax,[bp-12h]",
+                                 "push    ss",
+                                 "jne     003Ah",
+                                 "mov     ax,[bp-0Eh]",
+                                 "pop     ds",
+                                 "pop     bp",
+                                 "retf    000Ah",
+                                 "xor     dx,dx",
+                                 "cmp     word ptr [si+04h],0FFFFh",
+                                 "add     sp,0008h",
+                                 "les     bx,[bp+0Ah]",
+                                 "inc     di"};
 
 uint32_t state = 20261220;
 uint32_t next_random() {
@@ -41,7 +54,8 @@ uint32_t next_random() {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 4 || (std::strcmp(argv[2], "crlf") && std::strcmp(argv[2], "lf"))) {
+  if (argc != 4 ||
+      (std::strcmp(argv[2], "crlf") && std::strcmp(argv[2], "lf"))) {
     std::fprintf(stderr, "usage: make_listing SIZE_MIB crlf|lf OUTPUT\n");
     return 2;
   }
@@ -63,9 +77,10 @@ int main(int argc, char **argv) {
       int ordinal = 1 + static_cast<int>(next_random() % m.highest);
       if (next_random() % 50 == 0)
         ordinal = m.highest + 1 + static_cast<int>(next_random() % 100);
-      n = std::snprintf(line, sizeof line,
-                        "1000:%04X  9A FF FF 00 00    call    far ptr imp %s.%d%s",
-                        offset & 0xffff, m.name, ordinal, eol);
+      n = std::snprintf(
+          line, sizeof line,
+          "1000:%04X  9A FF FF 00 00    call    far ptr imp %s.%d%s",
+          offset & 0xffff, m.name, ordinal, eol);
       offset += 5;
     } else {
       const unsigned length = 1 + next_random() % 4;
@@ -77,7 +92,8 @@ int main(int argc, char **argv) {
                         plain[next_random() % std::size(plain)], eol);
       offset += length;
     }
-    if (std::fwrite(line, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
+    if (std::fwrite(line, 1, static_cast<size_t>(n), out) !=
+        static_cast<size_t>(n)) {
       std::perror(argv[3]);
       return 1;
     }

@@ -31,8 +31,7 @@ struct ByteClasses {
 constexpr size_t word_slack = 32;
 
 // Reads at[0] to at[65].
-[[gnu::always_inline]] inline ByteClasses
-classify_64(const unsigned char *at) {
+[[gnu::always_inline]] inline ByteClasses classify_64(const unsigned char *at) {
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
@@ -44,14 +43,13 @@ classify_64(const unsigned char *at) {
   for (int step = 0; step < 4; ++step) {
     const auto *word = reinterpret_cast<const __m128i *>(at + 16 * step);
     const __m128i bytes = _mm_loadu_si128(word);
-    const __m128i next = _mm_loadu_si128(
-        reinterpret_cast<const __m128i *>(at + 16 * step + 1));
-    const __m128i after = _mm_loadu_si128(
-        reinterpret_cast<const __m128i *>(at + 16 * step + 2));
-    const __m128i marker =
-        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(bytes, i),
-                                    _mm_cmpeq_epi8(next, m)),
-                      _mm_cmpeq_epi8(after, p));
+    const __m128i next =
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 16 * step + 1));
+    const __m128i after =
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 16 * step + 2));
+    const __m128i marker = _mm_and_si128(
+        _mm_and_si128(_mm_cmpeq_epi8(bytes, i), _mm_cmpeq_epi8(next, m)),
+        _mm_cmpeq_epi8(after, p));
     const int shift = 16 * step;
     const auto bits = [shift](__m128i found) {
       return static_cast<uint64_t>(
@@ -106,9 +104,9 @@ classify_64_avx2(const unsigned char *at) {
                                           _mm256_cmpeq_epi8(next, m)),
                          _mm256_cmpeq_epi8(after, p));
     const int shift = 32 * step;
-    const __m256i found[] = {
-        _mm256_cmpeq_epi8(bytes, lf), _mm256_cmpeq_epi8(bytes, cr),
-        _mm256_cmpeq_epi8(bytes, ctrl_z), marker};
+    const __m256i found[] = {_mm256_cmpeq_epi8(bytes, lf),
+                             _mm256_cmpeq_epi8(bytes, cr),
+                             _mm256_cmpeq_epi8(bytes, ctrl_z), marker};
     uint64_t bits[4];
     for (int k = 0; k < 4; ++k)
       bits[k] = static_cast<uint64_t>(
@@ -123,9 +121,8 @@ classify_64_avx2(const unsigned char *at) {
 }
 
 // Copies `size` bytes, reading and writing up to 31 bytes past the end.
-[[gnu::target("avx2")]] inline void copy_avx2(unsigned char *to,
-                                             const unsigned char *from,
-                                             size_t size) {
+[[gnu::target("avx2")]] inline void
+copy_avx2(unsigned char *to, const unsigned char *from, size_t size) {
   for (size_t i = 0; i < size; i += 32)
     _mm256_storeu_si256(
         reinterpret_cast<__m256i *>(to + i),
@@ -136,9 +133,8 @@ inline bool have_avx2() { return __builtin_cpu_supports("avx2"); }
 #endif
 
 // Copies `size` bytes, reading and writing up to 15 bytes past the end.
-[[gnu::always_inline]] inline void copy_words(unsigned char *to,
-                                              const unsigned char *from,
-                                              size_t size) {
+[[gnu::always_inline]] inline void
+copy_words(unsigned char *to, const unsigned char *from, size_t size) {
 #if defined(__SSE2__)
   for (size_t i = 0; i < size; i += 16)
     _mm_storeu_si128(
@@ -153,21 +149,18 @@ struct BaselineWords {
   static ByteClasses classify(const unsigned char *at) {
     return classify_64(at);
   }
-  static void copy(unsigned char *to, const unsigned char *from,
-                   size_t size) {
+  static void copy(unsigned char *to, const unsigned char *from, size_t size) {
     copy_words(to, from, size);
   }
 };
 
 #if defined(ORDNAMES_HAVE_AVX2_PATH)
 struct Avx2Words {
-  [[gnu::target("avx2")]] static ByteClasses
-  classify(const unsigned char *at) {
+  [[gnu::target("avx2")]] static ByteClasses classify(const unsigned char *at) {
     return classify_64_avx2(at);
   }
-  [[gnu::target("avx2")]] static void copy(unsigned char *to,
-                                           const unsigned char *from,
-                                           size_t size) {
+  [[gnu::target("avx2")]] static void
+  copy(unsigned char *to, const unsigned char *from, size_t size) {
     copy_avx2(to, from, size);
   }
 };

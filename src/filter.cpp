@@ -5,7 +5,6 @@
 #include "line_scanner.h"
 #include "output_buffer.h"
 
-
 namespace {
 
 constexpr unsigned char line_feed = '\n';
@@ -48,15 +47,13 @@ private:
   insert_carriage_returns(const unsigned char *at, uint64_t bare_line_feeds,
                           const unsigned char *&verbatim);
   template <class Words>
-  [[gnu::always_inline]] bool end_block_line(const unsigned char *line,
-                                            const unsigned char *lf,
-                                            bool marked,
-                                            const unsigned char *&verbatim);
+  [[gnu::always_inline]] bool
+  end_block_line(const unsigned char *line, const unsigned char *lf,
+                 bool marked, const unsigned char *&verbatim);
   template <class Words>
-  [[gnu::always_inline]] void copy_out(const unsigned char *from,
-                                      const unsigned char *to,
-                                      const unsigned char *tail,
-                                      size_t tail_size);
+  [[gnu::always_inline]] void
+  copy_out(const unsigned char *from, const unsigned char *to,
+           const unsigned char *tail, size_t tail_size);
   void complete_line(const unsigned char *begin, const unsigned char *end);
   void last_line(const unsigned char *begin, const unsigned char *end);
   void long_line_piece();
@@ -73,7 +70,7 @@ private:
   size_t start_ = 0;    // first byte not yet handled
   size_t end_ = 0;      // end of the bytes read
   size_t searched_ = 0; // [start_, searched_) holds no line feed
-  // The block pass saw the marker, or maybe its start, in that range.
+  // The block pass saw the marker in that range.
   bool partial_marked_ = false;
   bool input_ended_ = false;
   bool read_failed_ = false;
@@ -106,8 +103,7 @@ void Filter::read_more() {
     return;
   }
   const unsigned char *fresh = input_ + end_;
-  const unsigned char *stop =
-      bytes::find(fresh, fresh + n, end_of_file);
+  const unsigned char *stop = bytes::find(fresh, fresh + n, end_of_file);
   if (stop != nullptr) {
     end_ = static_cast<size_t>(stop - input_);
     input_ended_ = true;
@@ -196,7 +192,7 @@ bool Filter::next_line_by_line() {
 // is short, so that a line costs no library call.
 template <class Words>
 inline void Filter::copy_out(const unsigned char *from, const unsigned char *to,
-                      const unsigned char *tail, size_t tail_size) {
+                             const unsigned char *tail, size_t tail_size) {
   const size_t size = static_cast<size_t>(to - from);
   if (size <= 512) {
     if (unsigned char *at = output_.reserve(size + tail_size)) {
@@ -251,8 +247,8 @@ inline bool Filter::insert_carriage_returns(const unsigned char *at,
 // what has gathered.
 template <class Words>
 inline bool Filter::end_block_line(const unsigned char *line,
-                            const unsigned char *lf, bool marked,
-                            const unsigned char *&verbatim) {
+                                   const unsigned char *lf, bool marked,
+                                   const unsigned char *&verbatim) {
   const bool has_cr = lf > line && lf[-1] == carriage_return;
   const unsigned char *content_end = has_cr ? lf - 1 : lf;
   if (marked) {
@@ -300,7 +296,8 @@ template <class Words> inline void Filter::block_pass_with() {
     uint64_t line_feeds = classes.line_feeds;
     uint64_t markers = classes.markers;
     if (classes.end_of_file != 0) {
-      const uint64_t before = (uint64_t{1} << __builtin_ctzll(classes.end_of_file)) - 1;
+      const uint64_t before =
+          (uint64_t{1} << __builtin_ctzll(classes.end_of_file)) - 1;
       line_feeds &= before;
       markers &= before;
     }

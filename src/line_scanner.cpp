@@ -3,7 +3,6 @@
 #include "bytes.h"
 #include "module_directory.h"
 
-
 namespace {
 
 const unsigned char *as_bytes(const char *text) {

@@ -49,9 +49,9 @@ private:
 
   struct Reference {
     Phase phase;
-    uint8_t matched;  // bytes of the name matched so far while searching
+    uint8_t matched; // bytes of the name matched so far while searching
     bool negative;
-    uint16_t value;   // digits so far, modulo 2^16
+    uint16_t value; // digits so far, modulo 2^16
   };
 
   struct Pattern {
@@ -69,8 +69,8 @@ private:
   static void read_number(Reference &ref, const unsigned char *&at,
                           const unsigned char *end);
   template <typename Visit>
-  void for_each_name_start(const unsigned char *begin,
-                           const unsigned char *end, Visit visit) const;
+  void for_each_name_start(const unsigned char *begin, const unsigned char *end,
+                           Visit visit) const;
   static int16_t ordinal_of(const Reference &ref);
   Annotation annotation_for(int module) const;
 

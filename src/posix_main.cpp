@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr size_t input_capacity = 256 * 1024;
-constexpr size_t output_capacity = 256 * 1024;
+constexpr size_t input_capacity = size_t{256} * 1024;
+constexpr size_t output_capacity = size_t{256} * 1024;
 
 unsigned char input_buffer[input_capacity];
 unsigned char output_buffer[output_capacity];

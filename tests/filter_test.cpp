@@ -59,7 +59,8 @@ struct FilterRun {
 };
 
 FilterRun run(MemoryStreams &streams, size_t input_capacity,
-        size_t output_capacity, FilterPath path = FilterPath::block_pass) {
+              size_t output_capacity,
+              FilterPath path = FilterPath::block_pass) {
   std::vector<unsigned char> input(input_capacity);
   std::vector<unsigned char> output(output_capacity);
   const ByteStreams byte_streams{&streams, MemoryStreams::read,
@@ -71,8 +72,8 @@ FilterRun run(MemoryStreams &streams, size_t input_capacity,
 }
 
 FilterRun run(std::string_view input, size_t input_capacity = 4096,
-        size_t output_capacity = 4096, size_t read_size = SIZE_MAX,
-        FilterPath path = FilterPath::block_pass) {
+              size_t output_capacity = 4096, size_t read_size = SIZE_MAX,
+              FilterPath path = FilterPath::block_pass) {
   MemoryStreams streams;
   streams.input = input;
   streams.read_size = read_size;
@@ -94,20 +95,28 @@ const TextCase text_cases[] = {
     {"last line without a line end", "x\nimp GDI.1",
      "x\r\nimp GDI.1 (SETBKCOLOR)\r\n"},
     {"lone CR stays in the line", "a\rb\n", "a\rb\r\n"},
-    {"CR CR LF keeps one CR", "imp GDI.1\r\r\n", "imp GDI.1\r (SETBKCOLOR)\r\n"},
+    {"CR CR LF keeps one CR", "imp GDI.1\r\r\n",
+     "imp GDI.1\r (SETBKCOLOR)\r\n"},
     {"CR at the very end stays", "imp GDI.1\r", "imp GDI.1\r (SETBKCOLOR)\r\n"},
     {"LF CR", "a\n\rb\n", "a\r\n\rb\r\n"},
     {"Ctrl-Z ends the input", "imp GDI.1\x1aimp GDI.2\n",
      "imp GDI.1 (SETBKCOLOR)\r\n"},
-    {"Ctrl-Z at a line start", "a\n\x1a" "b\n", "a\r\n"},
-    {"Ctrl-Z first", "\x1a" "abc\n", ""},
+    {"Ctrl-Z at a line start",
+     "a\n\x1a"
+     "b\n",
+     "a\r\n"},
+    {"Ctrl-Z first",
+     "\x1a"
+     "abc\n",
+     ""},
     {"CR before Ctrl-Z stays", "a\r\x1a", "a\r\r\n"},
     {"NUL is kept and searched past", "x\0y imp GDI.2\n"sv,
      "x\0y imp GDI.2 (SETBKMODE)\r\n"sv},
     {"percent signs are plain", "imp %s%n GDI.2\n",
      "imp %s%n GDI.2 (SETBKMODE)\r\n"},
     {"empty lines", "\n\r\n\n", "\r\n\r\n\r\n"},
-    {"high bytes", "\xff\xfe imp GDI.1\n", "\xff\xfe imp GDI.1 (SETBKCOLOR)\r\n"},
+    {"high bytes", "\xff\xfe imp GDI.1\n",
+     "\xff\xfe imp GDI.1 (SETBKCOLOR)\r\n"},
 };
 
 TEST(Filter, FollowsTheDosTextRules) {
@@ -137,13 +146,14 @@ TEST(Filter, GivesTheSameOutputForEveryBufferAndReadSize) {
     capacities.push_back(capacity); // the block pass, with long lines too
   capacities.push_back(4096);
   for (size_t capacity : capacities)
-    for (size_t read_size : {size_t{1}, size_t{2}, size_t{3}, size_t{7},
-                             SIZE_MAX})
+    for (size_t read_size :
+         {size_t{1}, size_t{2}, size_t{3}, size_t{7}, SIZE_MAX})
       for (size_t out_capacity :
-           {size_t{1}, size_t{5}, smallest_block_pass_buffer + 1, size_t{4096}}) {
-        SCOPED_TRACE(testing::Message() << "capacity " << capacity << " read "
-                                        << read_size << " out "
-                                        << out_capacity);
+           {size_t{1}, size_t{5}, smallest_block_pass_buffer + 1,
+            size_t{4096}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "capacity " << capacity << " read " << read_size
+                     << " out " << out_capacity);
         const FilterRun result = run(input, capacity, out_capacity, read_size);
         ASSERT_EQ(result.result, FilterResult::finished);
         ASSERT_EQ(result.output, expected);
@@ -154,9 +164,10 @@ TEST(Filter, GivesTheSameOutputForEveryBufferAndReadSize) {
 // with assorted buffer sizes and compared against the model.
 TEST(Filter, AgreesWithTheModelOnRandomInput) {
   const std::string_view fragments[] = {
-      "imp", "im", "p", "KERNEL", "KERN", "GDI", "USER", "SYSTEM", "EGCN4",
-      ".",   ":",  " ", "\t",     "-",    "+",   "0",    "3",      "65537",
-      "\r",  "\n", "\r\n", "\0"sv, "x",   "%",   "WIN87EM", "WINNLS"};
+      "imp",    "im",    "p", "KERNEL",  "KERN",  "GDI", "USER",
+      "SYSTEM", "EGCN4", ".", ":",       " ",     "\t",  "-",
+      "+",      "0",     "3", "65537",   "\r",    "\n",  "\r\n",
+      "\0"sv,   "x",     "%", "WIN87EM", "WINNLS"};
   std::mt19937 random(12345);
   for (int round = 0; round < 400; ++round) {
     std::string input;
@@ -217,8 +228,9 @@ TEST(Filter, KeepsAndAnnotatesLinesFarLongerThanItsBuffer) {
   std::string line(1 << 20, 'a');
   line += "imp USER.520";
   const std::string input = line + "\r\nimp GDI.1\r\n" + line;
-  const std::string expected = line + " (WNETGETERRORTEXT)\r\nimp GDI.1 (SETBKCOLOR)\r\n" +
-                               line + " (WNETGETERRORTEXT)\r\n";
+  const std::string expected =
+      line + " (WNETGETERRORTEXT)\r\nimp GDI.1 (SETBKCOLOR)\r\n" + line +
+      " (WNETGETERRORTEXT)\r\n";
   EXPECT_EQ(run(input, 64 * 1024, 4096).output, expected);
   EXPECT_EQ(run(input, 100, 7, 33).output, expected);
 }
@@ -286,8 +298,9 @@ TEST(Filter, WritesEachBlockBeforeReadingTheNext) {
       }};
   unsigned char input[4096];
   unsigned char output[4096];
-  ASSERT_EQ(run_filter(byte_streams, {input, sizeof input, output, sizeof output}),
-            FilterResult::finished);
+  ASSERT_EQ(
+      run_filter(byte_streams, {input, sizeof input, output, sizeof output}),
+      FilterResult::finished);
   const std::vector<std::string> expected{
       "", "imp GDI.1 (SETBKCOLOR)\r\n", "imp GDI.1 (SETBKCOLOR)\r\n",
       "imp GDI.1 (SETBKCOLOR)\r\nabcdef\r\n"};

@@ -57,50 +57,52 @@ using namespace std::string_view_literals;
 
 const LineCase line_cases[] = {
     {"call imp KERNEL.3", " (GETVERSION)"},
-    {"simple GDI.1", " (SETBKCOLOR)"},   // the marker inside a word
-    {"IMP GDI.1", ""},                   // the marker is case-sensitive
-    {"KERNEL.3", ""},                    // no marker at all
-    {"GDI.1 imp", " (SETBKCOLOR)"},      // the marker may come last
+    {"simple GDI.1", " (SETBKCOLOR)"}, // the marker inside a word
+    {"IMP GDI.1", ""},                 // the marker is case-sensitive
+    {"KERNEL.3", ""},                  // no marker at all
+    {"GDI.1 imp", " (SETBKCOLOR)"},    // the marker may come last
     {"im p GDI.1", ""},
-    {"imp GDI.0", ""},                   // zero passes the module over
+    {"imp GDI.0", ""}, // zero passes the module over
     {"imp GDI.0 KERNEL.3", " (GETVERSION)"},
-    {"imp KERNEL:30", " (WAITEVENT)"},   // any separator
-    {"imp KERNEL. 3", " (GETVERSION)"},  // blanks after the separator
+    {"imp KERNEL:30", " (WAITEVENT)"},  // any separator
+    {"imp KERNEL. 3", " (GETVERSION)"}, // blanks after the separator
     {"imp KERNEL.\t \t3", " (GETVERSION)"},
-    {"imp KERNEL.\v3", ""},              // only spaces and tabs are blanks
+    {"imp KERNEL.\v3", ""}, // only spaces and tabs are blanks
     {"imp KERNEL.\r3", ""},
-    {"imp KERNEL3", ""},                 // the 3 is the skipped character
+    {"imp KERNEL3", ""}, // the 3 is the skipped character
     {"imp GDI..1", ""},
     {"imp KERNEL.3x", " (GETVERSION)"},
     {"imp KERNEL.+3", " (GETVERSION)"},
     {"imp KERNEL. -3", " (Unknown)"},
-    {"imp KERNEL.- 3", ""},              // no blanks after the sign
+    {"imp KERNEL.- 3", ""}, // no blanks after the sign
     {"imp KERNEL.+-3", ""},
     {"imp KERNEL.-3", " (Unknown)"},
     {"imp KERNEL.-65533", " (GETVERSION)"}, // low 16 bits of -65533 are 3
-    {"imp GDI.107", " (Unknown)"},       // a gap
-    {"imp GDI.999", " (Unknown)"},       // above the last row
-    {"imp GDI.65537", " (SETBKCOLOR)"},  // low 16 bits
+    {"imp GDI.107", " (Unknown)"},          // a gap
+    {"imp GDI.999", " (Unknown)"},          // above the last row
+    {"imp GDI.65537", " (SETBKCOLOR)"},     // low 16 bits
     {"imp GDI.00000000000000000000000000000000000001", " (SETBKCOLOR)"},
     {"imp GDI.18446744073709551617", " (SETBKCOLOR)"}, // 2^64 + 1
-    {"imp GDI.65536", ""},               // low 16 bits are 0
-    {"imp KERNEL.32771", " (Unknown)"},  // reads as negative
-    {"imp USER USER.5", ""},             // only the first occurrence counts
+    {"imp GDI.65536", ""},                             // low 16 bits are 0
+    {"imp KERNEL.32771", " (Unknown)"},                // reads as negative
+    {"imp USER USER.5", ""}, // only the first occurrence counts
     {"imp USERS.1", ""},
     {"imp KERNEL.3 GDI.1", " (SETBKCOLOR)"}, // directory order decides
     {"imp USER.1 KERNEL.1", " (FATALEXIT)"},
     {"imp %d GDI.2", " (SETBKMODE)"},
     {"", ""},
     {"imp", ""},
-    {"imp GDI", ""},                     // the name ends the line
-    {"imp GDI.", ""},                    // so does the separator
+    {"imp GDI", ""},  // the name ends the line
+    {"imp GDI.", ""}, // so does the separator
     {"imp GDI.-", ""},
-    {"imp GGDI.1", " (SETBKCOLOR)"},     // a match after a false start
+    {"imp GGDI.1", " (SETBKCOLOR)"}, // a match after a false start
     {"imp KERNKERNEL.3", " (GETVERSION)"},
     {"iimp GDI.1", " (SETBKCOLOR)"},
     {"imimp GDI.1", " (SETBKCOLOR)"},
-    {"imp\0GDI.1"sv, " (SETBKCOLOR)"},   // NUL is an ordinary byte
-    {"imp GDI\0" "1"sv, " (SETBKCOLOR)"},
+    {"imp\0GDI.1"sv, " (SETBKCOLOR)"}, // NUL is an ordinary byte
+    {"imp GDI\0"
+     "1"sv,
+     " (SETBKCOLOR)"},
     {"imp KERNEL.3\r", " (GETVERSION)"},
     {"imp USER.183 COMM.1", " (GETCARETPOS)"},
     {"imp SYSTEM.20", " (A20_PROC)"},

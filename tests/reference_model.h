@@ -46,7 +46,8 @@ inline std::string annotation(std::string_view line) {
 // The lines of DOS text: input ends at the first Ctrl-Z, lines end at LF,
 // a CR directly before an LF belongs to the line end, and a last line
 // without a line end still counts when it has any characters.
-template <typename Visit> void for_each_line(std::string_view input, Visit visit) {
+template <typename Visit>
+void for_each_line(std::string_view input, Visit visit) {
   input = input.substr(0, input.find('\x1a'));
   while (!input.empty()) {
     const size_t lf = input.find('\n');
