@@ -2,9 +2,13 @@
 # freestanding), so nothing slips into it that such a build cannot take.
 include(CheckCXXSourceCompiles)
 
+# No stack protector (it reads a canary through %gs and calls into libc)
+# and no CET markers (endbr32 is no instruction on a 386), whatever the
+# compiler's defaults.
 set(ORDNAMES_FREESTANDING_FLAGS
   -m16 -march=i386 -Os -ffreestanding -fno-pic -fno-exceptions -fno-rtti
-  -fno-asynchronous-unwind-tables -fno-threadsafe-statics -nostdlib)
+  -fno-asynchronous-unwind-tables -fno-threadsafe-statics -nostdlib
+  -fno-stack-protector -fcf-protection=none)
 
 set(CMAKE_REQUIRED_FLAGS "-m16 -ffreestanding -nostdlib")
 check_cxx_source_compiles("extern \"C\" void _start() {}" ORDNAMES_HAVE_M16)

@@ -11,7 +11,8 @@ inline void Filter::copy_out(const unsigned char *from, const unsigned char *to,
                              const unsigned char *tail, size_t tail_size) {
   const size_t size = static_cast<size_t>(to - from);
   if (size <= 512) {
-    if (unsigned char *at = output_.reserve(size + tail_size)) {
+    if (output_.reserve(size + tail_size)) {
+      unsigned char *at = output_.free_space();
       Words::copy(at, from, size);
       for (size_t i = 0; i < tail_size; ++i)
         at[size + i] = tail[i];
@@ -35,8 +36,7 @@ inline bool Filter::insert_carriage_returns(const unsigned char *at,
     verbatim = at;
   }
   const size_t most = static_cast<size_t>(at + 64 - verbatim) + 64;
-  unsigned char *out = output_.reserve(most);
-  if (out == nullptr) {
+  if (!output_.reserve(most)) {
     // Only a small output buffer gets here: go line feed by line feed.
     for (; bare_line_feeds != 0; bare_line_feeds &= bare_line_feeds - 1) {
       const unsigned char *lf = at + __builtin_ctzll(bare_line_feeds);
@@ -45,7 +45,8 @@ inline bool Filter::insert_carriage_returns(const unsigned char *at,
     }
     return !output_.failed();
   }
-  unsigned char *const begin = out;
+  unsigned char *const begin = output_.free_space();
+  unsigned char *out = begin;
   for (; bare_line_feeds != 0; bare_line_feeds &= bare_line_feeds - 1) {
     const unsigned char *lf = at + __builtin_ctzll(bare_line_feeds);
     const auto size = static_cast<size_t>(lf - verbatim);

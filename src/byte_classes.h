@@ -40,7 +40,7 @@ constexpr size_t word_slack = 32;
   const __m128i m = _mm_set1_epi8('m');
   const __m128i p = _mm_set1_epi8('p');
   ByteClasses classes{0, 0, 0, 0};
-  for (int step = 0; step < 4; ++step) {
+  for (ptrdiff_t step = 0; step < 4; ++step) {
     const auto *word = reinterpret_cast<const __m128i *>(at + 16 * step);
     const __m128i bytes = _mm_loadu_si128(word);
     const __m128i next =
@@ -50,7 +50,7 @@ constexpr size_t word_slack = 32;
     const __m128i marker = _mm_and_si128(
         _mm_and_si128(_mm_cmpeq_epi8(bytes, i), _mm_cmpeq_epi8(next, m)),
         _mm_cmpeq_epi8(after, p));
-    const int shift = 16 * step;
+    const auto shift = static_cast<int>(16 * step);
     const auto bits = [shift](__m128i found) {
       return static_cast<uint64_t>(
                  static_cast<unsigned>(_mm_movemask_epi8(found)))
@@ -91,7 +91,7 @@ classify_64_avx2(const unsigned char *at) {
   const __m256i m = _mm256_set1_epi8('m');
   const __m256i p = _mm256_set1_epi8('p');
   ByteClasses classes{0, 0, 0, 0};
-  for (int step = 0; step < 2; ++step) {
+  for (ptrdiff_t step = 0; step < 2; ++step) {
     const unsigned char *word = at + 32 * step;
     const __m256i bytes =
         _mm256_loadu_si256(reinterpret_cast<const __m256i *>(word));
@@ -103,7 +103,7 @@ classify_64_avx2(const unsigned char *at) {
         _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(bytes, i),
                                           _mm256_cmpeq_epi8(next, m)),
                          _mm256_cmpeq_epi8(after, p));
-    const int shift = 32 * step;
+    const auto shift = static_cast<int>(32 * step);
     const __m256i found[] = {_mm256_cmpeq_epi8(bytes, lf),
                              _mm256_cmpeq_epi8(bytes, cr),
                              _mm256_cmpeq_epi8(bytes, ctrl_z), marker};

@@ -44,7 +44,8 @@ void Filter::end_line(Annotation annotation) {
   const char *name = annotation.name != nullptr ? annotation.name : "Unknown";
   // Names are short; room for the longest likely one saves measuring it.
   constexpr size_t room = 64;
-  if (unsigned char *out = output_.reserve(room)) {
+  if (output_.reserve(room)) {
+    unsigned char *out = output_.free_space();
     size_t n = 0;
     out[n++] = ' ';
     out[n++] = '(';

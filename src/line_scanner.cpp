@@ -71,6 +71,9 @@ void LineScanner::add_name_start(const Pattern &name) {
 LineScanner::LineScanner()
     : marker_{as_bytes("imp"), 3}, names_{}, count_{module_count},
       modules_by_first_byte_{}, name_starts_{}, name_start_count_{0},
+#if defined(__SSE2__)
+      first_letters_{}, second_letters_{},
+#endif
       marker_ref_{}, refs_{} {
   if (count_ > max_modules)
     count_ = max_modules;
@@ -265,7 +268,7 @@ Annotation LineScanner::scan_line(const unsigned char *begin,
 // name; then the modules are tried in directory order.
 Annotation LineScanner::scan_marked_line(const unsigned char *begin,
                                          const unsigned char *end) {
-  const unsigned char *first[max_modules];
+  const unsigned char *first[max_modules] = {};
   unsigned unseen = (1u << count_) - 1;
   for_each_name_start(begin, end, [&](const unsigned char *q) {
     for (unsigned modules = modules_by_first_byte_[*q] & unseen; modules != 0;
@@ -279,7 +282,7 @@ Annotation LineScanner::scan_marked_line(const unsigned char *begin,
     return unseen != 0;
   });
   for (int i = 0; i < count_; ++i) {
-    if ((unseen >> i) & 1)
+    if (first[i] == nullptr)
       continue;
     Reference &ref = refs_[i];
     ref = {};

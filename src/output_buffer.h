@@ -40,16 +40,16 @@ public:
     put(reinterpret_cast<const unsigned char *>(text), bytes::length(text));
   }
 
-  // Room for `size` bytes at the end of the buffer, flushing first if
-  // need be; null when the buffer is too small for them or writing failed.
-  // The bytes count once `commit` says so.
-  unsigned char *reserve(size_t size) {
+  // Makes room for `size` bytes at `free_space()`, flushing first if need
+  // be; false when the buffer is too small for them or writing failed. The
+  // bytes count once `commit` says so.
+  bool reserve(size_t size) {
     if (capacity_ - used_ < size)
       flush();
-    if (failed_ || capacity_ - used_ < size)
-      return nullptr;
-    return buffer_ + used_;
+    return !failed_ && capacity_ - used_ >= size;
   }
+
+  unsigned char *free_space() { return buffer_ + used_; }
 
   void commit(size_t size) { used_ += size; }
 

@@ -2,9 +2,11 @@
 # Memory stays constant: a single 200 MiB line, streamed through a pipe,
 # comes out whole and annotated with a peak resident set under 4 MiB.
 #   memory_test.sh PROGRAM
+# ORDNAMES_MEMORY_LIMIT_KIB replaces the limit for sanitizer builds, whose
+# shadow memory alone exceeds it; a line held whole still shows there.
 set -euo pipefail
 prog=${1:?usage: memory_test.sh PROGRAM}
-limit_kib=4096
+limit_kib=${ORDNAMES_MEMORY_LIMIT_KIB:-4096}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

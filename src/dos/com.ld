@@ -6,7 +6,8 @@ OUTPUT_FORMAT(binary)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-/* Stack kept free above the zeroed data; the program needs about 1 KiB. */
+/* Stack kept free above the zeroed data: the deepest call chain needs
+   under 2 KiB (gcc -fstack-usage), and interrupt handlers run on it too. */
 stack_reserve = 4096;
 
 SECTIONS

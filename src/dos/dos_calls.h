@@ -38,7 +38,7 @@ inline Transfer transfer(uint16_t function, uint16_t handle, uint16_t offset,
   return {failed, value};
 }
 
-// Fewer bytes than asked for only at the end of the input.
+// Gives 0 bytes at the end of the input; the console gives a line at a time.
 inline Transfer read(uint16_t handle, unsigned char *buffer, uint16_t count) {
   return transfer(0x3f00, handle, offset_of(buffer), count);
 }

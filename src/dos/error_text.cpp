@@ -8,16 +8,11 @@ struct ErrorText {
 };
 
 constexpr ErrorText error_texts[] = {
-    {0x05, "access denied"},
-    {0x06, "invalid handle"},
-    {0x13, "disk write-protected"},
-    {0x15, "drive not ready"},
-    {0x17, "data error"},
-    {0x19, "seek error"},
-    {0x1b, "sector not found"},
-    {0x1d, "write fault"},
-    {0x1e, "read fault"},
-    {0x1f, "general failure"},
+    {0x05, "access denied"},        {0x06, "invalid handle"},
+    {0x13, "disk write-protected"}, {0x15, "drive not ready"},
+    {0x17, "data error"},           {0x19, "seek error"},
+    {0x1b, "sector not found"},     {0x1d, "write fault"},
+    {0x1e, "read fault"},           {0x1f, "general failure"},
     {dos::disk_full, "disk full"},
 };
 

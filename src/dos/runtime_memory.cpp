@@ -1,15 +1,16 @@
 // The C library routines the compiler may call even in freestanding code,
 // and those the core reaches through __builtin_memchr and __builtin_strlen,
 // each one string instruction. The segment registers are all equal and the
-// direction flag is clear (start.cpp), as the string instructions need.
-#include <stddef.h>
-#include <stdint.h>
+// direction flag is clear (start.cpp), as the string instructions need;
+// they address through the full ESI and EDI, as the compiled code does.
+#include "runtime.h"
 
 extern "C" {
 
 void *memcpy(void *to, const void *from, size_t n) {
   void *const result = to;
-  asm volatile("addr32 rep movsb" : "+D"(to), "+S"(from), "+c"(n)::"memory");
+  asm volatile("rep movsb (%%esi), %%es:(%%edi)"
+               : "+D"(to), "+S"(from), "+c"(n)::"memory");
   return result;
 }
 
@@ -20,25 +21,28 @@ void *memmove(void *to, const void *from, size_t n) {
   if (to_address <= from_address || to_address >= from_address + n)
     return memcpy(to, from, n);
   auto *to_last = static_cast<unsigned char *>(to) + n - 1;
-  auto *from_last = static_cast<const unsigned char *>(from) + n - 1;
-  asm volatile("std\n\taddr32 rep movsb\n\tcld"
+  const auto *from_last = static_cast<const unsigned char *>(from) + n - 1;
+  asm volatile("std\n\trep movsb (%%esi), %%es:(%%edi)\n\tcld"
                : "+D"(to_last), "+S"(from_last), "+c"(n)::"memory");
   return to;
 }
 
 void *memset(void *to, int c, size_t n) {
   void *const result = to;
-  asm volatile("addr32 rep stosb" : "+D"(to), "+c"(n) : "a"(c) : "memory");
+  asm volatile("rep stosb %%al, %%es:(%%edi)"
+               : "+D"(to), "+c"(n)
+               : "a"(c)
+               : "memory");
   return result;
 }
 
 int memcmp(const void *a, const void *b, size_t n) {
   if (n == 0)
     return 0;
-  auto *p = static_cast<const unsigned char *>(a);
-  auto *q = static_cast<const unsigned char *>(b);
+  const auto *p = static_cast<const unsigned char *>(a);
+  const auto *q = static_cast<const unsigned char *>(b);
   bool equal;
-  asm("addr32 repe cmpsb"
+  asm("repe cmpsb %%es:(%%edi), (%%esi)"
       : "+S"(p), "+D"(q), "+c"(n), "=@ccz"(equal)::"memory");
   return equal ? 0 : p[-1] - q[-1];
 }
@@ -46,9 +50,9 @@ int memcmp(const void *a, const void *b, size_t n) {
 void *memchr(const void *s, int c, size_t n) {
   if (n == 0)
     return nullptr;
-  auto *p = static_cast<const unsigned char *>(s);
+  const auto *p = static_cast<const unsigned char *>(s);
   bool found;
-  asm("addr32 repne scasb"
+  asm("repne scasb %%es:(%%edi), %%al"
       : "+D"(p), "+c"(n), "=@ccz"(found)
       : "a"(c)
       : "memory");
@@ -57,7 +61,10 @@ void *memchr(const void *s, int c, size_t n) {
 
 size_t strlen(const char *s) {
   size_t left = ~static_cast<size_t>(0);
-  asm("addr32 repne scasb" : "+D"(s), "+c"(left) : "a"(0) : "memory");
+  asm("repne scasb %%es:(%%edi), %%al"
+      : "+D"(s), "+c"(left)
+      : "a"(0)
+      : "memory");
   return ~left - 1;
 }
 
