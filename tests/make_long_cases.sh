@@ -30,3 +30,14 @@ done
 # A long line of plain text with a lone CR, no marker, and no line end.
 { repeat 100000 a; printf '\r'; repeat 100000 b; } > "$out/long_no_eol.in"
 { repeat 100000 a; printf '\r'; repeat 100000 b; printf '\r\n'; } > "$out/long_no_eol.out"
+
+# Near misses across every buffer boundary: 60 KB of text that begins but
+# never completes the marker and the names, where the first GDI is read
+# as 0 and the first USER is not followed by a number, then the KERNEL
+# reference that decides the line and, last of all, the marker.
+near_miss() {
+  for _ in $(seq 1500); do printf 'im KERNE GDI.0 i mp KERNEX USER USERS '; done
+  printf 'KERNEL.\t+30 imp'
+}
+{ near_miss; printf '\r\n'; } > "$out/near_misses.in"
+{ near_miss; printf ' (WAITEVENT)\r\n'; } > "$out/near_misses.out"
