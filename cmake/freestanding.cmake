@@ -14,7 +14,9 @@ set(CMAKE_REQUIRED_FLAGS "-m16 -ffreestanding -nostdlib")
 check_cxx_source_compiles("extern \"C\" void _start() {}" ORDNAMES_HAVE_M16)
 unset(CMAKE_REQUIRED_FLAGS)
 
-if(ORDNAMES_HAVE_M16 AND NOT ORDNAMES_SANITIZE AND NOT ORDNAMES_FUZZ)
+if(WIN32 OR ORDNAMES_SANITIZE OR ORDNAMES_FUZZ)
+  # The 16-bit build belongs to the plain native build only.
+elseif(ORDNAMES_HAVE_M16)
   add_library(ordnames_core_freestanding OBJECT ${ORDNAMES_CORE_SOURCES})
   target_compile_options(ordnames_core_freestanding PRIVATE ${ORDNAMES_FREESTANDING_FLAGS})
   ordnames_warnings(ordnames_core_freestanding)
