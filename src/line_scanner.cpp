@@ -32,16 +32,20 @@ uint8_t matched_after_mismatch(const unsigned char *text, uint8_t matched,
 
 } // namespace
 
-// Does [p, end) begin with the pattern? Names are short: a plain loop
-// beats a library call here.
-bool LineScanner::starts_with(const unsigned char *p, const unsigned char *end,
-                              const Pattern &pattern) {
-  if (static_cast<size_t>(end - p) < pattern.length)
-    return false;
-  for (uint8_t k = 0; k < pattern.length; ++k)
-    if (p[k] != pattern.text[k])
-      return false;
-  return true;
+// A pattern with its first eight bytes also as one word (and a mask of
+// those that count), for comparing it in a single step.
+LineScanner::Pattern LineScanner::pattern_of(const char *text) {
+  Pattern pattern{as_bytes(text), static_cast<uint8_t>(bytes::length(text)), 0,
+                  0};
+  unsigned char word[8] = {};
+  unsigned char mask[8] = {};
+  for (size_t k = 0; k < pattern.length && k < 8; ++k) {
+    word[k] = pattern.text[k];
+    mask[k] = 0xff;
+  }
+  __builtin_memcpy(&pattern.word, word, 8);
+  __builtin_memcpy(&pattern.mask, mask, 8);
+  return pattern;
 }
 
 // Records the first two letters of a name for the vectorised search,
@@ -69,7 +73,7 @@ void LineScanner::add_name_start(const Pattern &name) {
 }
 
 LineScanner::LineScanner()
-    : marker_{as_bytes("imp"), 3}, names_{}, count_{module_count},
+    : marker_{pattern_of("imp")}, names_{}, count_{module_count},
       modules_by_first_byte_{}, name_starts_{}, name_start_count_{0},
 #if defined(__SSE2__)
       first_letters_{}, second_letters_{},
@@ -78,8 +82,7 @@ LineScanner::LineScanner()
   if (count_ > max_modules)
     count_ = max_modules;
   for (int i = 0; i < count_; ++i) {
-    names_[i] = {as_bytes(module_table[i].name),
-                 static_cast<uint8_t>(bytes::length(module_table[i].name))};
+    names_[i] = pattern_of(module_table[i].name);
     if (names_[i].length == 0)
       continue;
     const unsigned char letter = names_[i].text[0];
@@ -181,8 +184,7 @@ int16_t LineScanner::ordinal_of(const Reference &ref) {
   return static_cast<int16_t>(value);
 }
 
-Annotation LineScanner::annotation_for(int module) const {
-  const int16_t ordinal = ordinal_of(refs_[module]);
+Annotation LineScanner::annotation_for(int module, int16_t ordinal) {
   if (ordinal == 0)
     return {false, nullptr};
   return {true, find_ordinal_name(static_cast<int16_t>(module), ordinal)};
@@ -203,93 +205,7 @@ Annotation LineScanner::finish() const {
   if (marker_ref_.phase != Phase::done)
     return {false, nullptr};
   for (int i = 0; i < count_; ++i) {
-    const Annotation annotation = annotation_for(i);
-    if (annotation.present)
-      return annotation;
-  }
-  return {false, nullptr};
-}
-
-// Calls `visit` for each position in [begin, end) where some module's
-// name could begin, in order, until it returns false. SSE2 tests sixteen
-// positions at a time against the first two letters of every name and
-// never reads outside the line; elsewhere a table of first bytes serves.
-template <typename Visit>
-void LineScanner::for_each_name_start(const unsigned char *begin,
-                                      const unsigned char *end,
-                                      Visit visit) const {
-  const unsigned char *p = begin;
-#if defined(__SSE2__)
-  if (end - begin >= 16 && name_start_count_ > 0) {
-    const auto starts = [this](__m128i bytes, __m128i next) {
-      __m128i found = _mm_setzero_si128();
-      for (int k = 0; k < name_start_count_; ++k)
-        found = _mm_or_si128(
-            found, _mm_and_si128(_mm_cmpeq_epi8(bytes, first_letters_[k]),
-                                 _mm_cmpeq_epi8(next, second_letters_[k])));
-      return static_cast<unsigned>(_mm_movemask_epi8(found));
-    };
-    for (; end - p > 16; p += 16) {
-      const __m128i bytes =
-          _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-      const __m128i next =
-          _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1));
-      for (unsigned bits = starts(bytes, next); bits != 0; bits &= bits - 1)
-        if (!visit(p + __builtin_ctz(bits)))
-          return;
-    }
-    // The last sixteen bytes of the line, less those already seen. No name
-    // of two letters or more begins at the very last byte.
-    const __m128i last =
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(end - 16));
-    const auto seen = static_cast<int>(16 - (end - p));
-    for (unsigned bits = starts(last, _mm_srli_si128(last, 1)) >> seen;
-         bits != 0; bits &= bits - 1)
-      if (!visit(p + __builtin_ctz(bits)))
-        return;
-    return;
-  }
-#endif
-  for (; p < end; ++p)
-    if (modules_by_first_byte_[*p] != 0 && !visit(p))
-      return;
-}
-
-Annotation LineScanner::scan_line(const unsigned char *begin,
-                                  const unsigned char *end) {
-  Reference marker{};
-  const unsigned char *at = begin;
-  if (!find(marker_, marker, at, end))
-    return {false, nullptr};
-  return scan_marked_line(begin, end);
-}
-
-// One pass over the line finds the first occurrence of every module's
-// name; then the modules are tried in directory order.
-Annotation LineScanner::scan_marked_line(const unsigned char *begin,
-                                         const unsigned char *end) {
-  const unsigned char *first[max_modules] = {};
-  unsigned unseen = (1u << count_) - 1;
-  for_each_name_start(begin, end, [&](const unsigned char *q) {
-    for (unsigned modules = modules_by_first_byte_[*q] & unseen; modules != 0;
-         modules &= modules - 1) {
-      const int i = __builtin_ctz(modules);
-      if (starts_with(q, end, names_[i])) {
-        first[i] = q;
-        unseen &= ~(1u << i);
-      }
-    }
-    return unseen != 0;
-  });
-  for (int i = 0; i < count_; ++i) {
-    if (first[i] == nullptr)
-      continue;
-    Reference &ref = refs_[i];
-    ref = {};
-    ref.phase = Phase::skip_one;
-    const unsigned char *number = first[i] + names_[i].length;
-    read_number(ref, number, end);
-    const Annotation annotation = annotation_for(i);
+    const Annotation annotation = annotation_for(i, ordinal_of(refs_[i]));
     if (annotation.present)
       return annotation;
   }

@@ -57,11 +57,18 @@ private:
   struct Pattern {
     const unsigned char *text;
     uint8_t length;
+    uint64_t word; // the first eight bytes, zero-padded
+    uint64_t mask; // 0xff in each byte of `word` that belongs to the text
   };
 
+  static Pattern pattern_of(const char *text);
   void add_name_start(const Pattern &name);
   static bool starts_with(const unsigned char *p, const unsigned char *end,
                           const Pattern &pattern);
+  static int16_t ordinal_after(const unsigned char *at,
+                               const unsigned char *end);
+  uint64_t name_starts_in_64(const unsigned char *p,
+                             const unsigned char *end) const;
   static void scan(const Pattern &pattern, Reference &ref,
                    const unsigned char *begin, const unsigned char *end);
   static bool find(const Pattern &pattern, Reference &ref,
@@ -72,7 +79,7 @@ private:
   void for_each_name_start(const unsigned char *begin, const unsigned char *end,
                            Visit visit) const;
   static int16_t ordinal_of(const Reference &ref);
-  Annotation annotation_for(int module) const;
+  static Annotation annotation_for(int module, int16_t ordinal);
 
   Pattern marker_;
   Pattern names_[max_modules];
