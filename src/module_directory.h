@@ -5,7 +5,9 @@
 
 #include <stdint.h>
 
-struct OrdinalEntry {
+// Packed: 1024 rows of a 16-bit ordinal and a pointer would otherwise
+// carry 6 bytes of padding each (2 in the MS-DOS build).
+struct [[gnu::packed]] OrdinalEntry {
   int16_t ordinal;
   const char *name;
 };
