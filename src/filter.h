@@ -42,3 +42,24 @@ enum class FilterPath {
 FilterResult run_filter(const ByteStreams &streams,
                         const FilterBuffers &buffers,
                         FilterPath path = FilterPath::block_pass);
+
+// The exit status for a run's result, the same on every platform: 0 when
+// the input ended, or when writing failed only because the reader went
+// away; otherwise 1, after `report(what, error)` has said why.
+template <typename Error, typename Report>
+int exit_status(FilterResult result, Error read_error, Error write_error,
+                bool reader_went_away, Report report) {
+  switch (result) {
+  case FilterResult::finished:
+    return 0;
+  case FilterResult::read_failed:
+    report("read error", read_error);
+    return 1;
+  case FilterResult::write_failed:
+    if (reader_went_away)
+      return 0;
+    report("write error", write_error);
+    return 1;
+  }
+  return 1;
+}

@@ -117,18 +117,9 @@ int main() {
   const ByteStreams streams{&state, read_input, write_output};
   const FilterBuffers buffers{input_buffer, input_capacity, output_buffer,
                               output_capacity};
-  switch (run_filter(streams, buffers)) {
-  case FilterResult::finished:
-    return 0;
-  case FilterResult::read_failed:
-    report("read error", state.read_error);
-    return 1;
-  case FilterResult::write_failed:
-    // A reader that went away is how a pipeline says it has seen enough.
-    if (reader_went_away(state.write_error))
-      return 0;
-    report("write error", state.write_error);
-    return 1;
-  }
-  return 1;
+  // The errors are read once the run is over.
+  const FilterResult result = run_filter(streams, buffers);
+  // A reader that went away is how a pipeline says it has seen enough.
+  return exit_status(result, state.read_error, state.write_error,
+                     reader_went_away(state.write_error), report);
 }

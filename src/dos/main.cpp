@@ -88,15 +88,9 @@ extern "C" int dos_main() {
   const ByteStreams streams{&state, read_input, write_output};
   const FilterBuffers buffers{input_buffer, input_capacity, output_buffer,
                               output_capacity};
-  switch (run_filter(streams, buffers)) {
-  case FilterResult::finished:
-    return 0;
-  case FilterResult::read_failed:
-    report("read error", state.read_error);
-    return 1;
-  case FilterResult::write_failed:
-    report("write error", state.write_error);
-    return 1;
-  }
-  return 1;
+  // The errors are read once the run is over.
+  const FilterResult result = run_filter(streams, buffers);
+  // DOS has no pipes: no reader can go away.
+  return exit_status(result, state.read_error, state.write_error, false,
+                     report);
 }
