@@ -1,8 +1,9 @@
 // Micro-benchmarks of the pieces on the hot path: the search of a marked
 // line, the lookup of a name, and the whole filter over a listing held in
-// memory, both ways through it.
+// memory, on each path the processor has.
 #include "filter.h"
-#include "line_scanner.h"
+#include "filter_paths.h"
+#include "line_search.h"
 #include "module_directory.h"
 
 #include <benchmark/benchmark.h>
@@ -17,21 +18,35 @@ const unsigned char *bytes_of(const std::string &text) {
   return reinterpret_cast<const unsigned char *>(text.data());
 }
 
-void scan_marked_line(benchmark::State &state) {
-  const std::vector<std::string> lines = {
+const NameFinder finders[] = {NameFinder::avx2, NameFinder::sse2,
+                              NameFinder::scalar};
+const BlockWords block_words[] = {BlockWords::avx2, BlockWords::sse2,
+                                  BlockWords::scalar};
+
+void search_marked_line(benchmark::State &state) {
+  const NameFinder finder = finders[state.range(0)];
+  if (!can_run(finder)) {
+    state.SkipWithError("this processor lacks the path");
+    return;
+  }
+  // Padded, as in the input buffer, so that words may be loaded past the
+  // end of each line.
+  std::vector<std::string> lines = {
       "1000:0006  9A FF FF 00 00    call    far ptr imp KEYBOARD.23",
       "1000:00BE  9A FF FF 00 00    call    far ptr imp GDI.350",
       "1000:1C2E  9A FF FF 00 00    call    far ptr imp USER.108",
       "1000:E0B4  9A FF FF 00 00    call    far ptr imp SYSTEM.6"};
-  LineScanner scanner;
+  LineSearch search;
   size_t i = 0;
+  for (std::string &line : lines)
+    line.append(32, '\0');
   for (auto _ : state) {
     const std::string &line = lines[i++ % lines.size()];
-    benchmark::DoNotOptimize(
-        scanner.scan_marked_line(bytes_of(line), bytes_of(line) + line.size()));
+    benchmark::DoNotOptimize(search.search_line(
+        bytes_of(line), bytes_of(line) + line.size() - 32, true, finder));
   }
 }
-BENCHMARK(scan_marked_line);
+BENCHMARK(search_marked_line)->ArgName("finder")->DenseRange(0, 2);
 
 void find_name(benchmark::State &state) {
   uint32_t seed = 1;
@@ -46,6 +61,12 @@ BENCHMARK(find_name);
 
 // The filter over 16 MiB of listing in memory, written to nowhere.
 void whole_filter(benchmark::State &state) {
+  const BlockWords words = block_words[state.range(0)];
+  const NameFinder finder = finders[state.range(0)];
+  if (!can_run(words)) {
+    state.SkipWithError("this processor lacks the path");
+    return;
+  }
   std::string listing;
   uint32_t seed = 7;
   for (int n = 0; listing.size() < (16u << 20); ++n) {
@@ -72,23 +93,18 @@ void whole_filter(benchmark::State &state) {
       [](void *, const unsigned char *, size_t) { return true; }};
   std::vector<unsigned char> input(256 * 1024);
   std::vector<unsigned char> output(256 * 1024);
-  const auto path =
-      state.range(0) ? FilterPath::block_pass : FilterPath::line_by_line;
   for (auto _ : state) {
     source.at = 0;
-    run_filter(streams,
-               {input.data(), input.size(), output.data(), output.size()},
-               path);
+    run_filter_with(streams,
+                    {input.data(), input.size(), output.data(), output.size()},
+                    {words, finder});
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(listing.size()));
 }
 BENCHMARK(whole_filter)
-    ->ArgNames({"block_pass", "crlf"})
-    ->Args({1, 1})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({0, 0})
+    ->ArgNames({"path", "crlf"})
+    ->ArgsProduct({{0, 1, 2}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

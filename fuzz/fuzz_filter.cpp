@@ -1,15 +1,18 @@
 // libFuzzer target: arbitrary bytes through run_filter over in-memory
 // streams, the way the program runs it. The whole input is the listing;
-// its first bytes also pick buffer sizes and read sizes. Checked:
+// its first bytes also pick buffer sizes, read sizes and the paths the
+// word-level work takes (any this processor has). Checked:
 //   - each input line comes out whole, followed only by an annotation
 //     (or nothing) and CR LF, and nothing else comes out;
 //   - each annotation is the one the plain model in tests/ gives;
-//   - other buffer and read sizes give the same output, a read failure at
-//     the end loses nothing, and a write failure stops the run at once;
+//   - other buffer and read sizes and other paths give the same output, a
+//     read failure at the end loses nothing, and a write failure stops the
+//     run at once;
 //   - reads stay within the lent input buffer and never ask for 0 bytes;
 //     nothing is read once the input has ended or failed, and nothing is
 //     read or written once a write has failed.
 #include "filter.h"
+#include "filter_paths.h"
 
 #include "reference_model.h"
 
@@ -35,6 +38,7 @@ struct Setup {
   size_t input_capacity = size_t{16} * 1024;
   size_t output_capacity = size_t{16} * 1024;
   std::vector<size_t> read_sizes; // used in turn; empty: as much as fits
+  FilterPaths paths = best_paths();
   bool fail_read_at_end = false;
   size_t fail_write_after = SIZE_MAX; // bytes accepted before writes fail
 };
@@ -54,8 +58,9 @@ public:
 
   FilterResult run() {
     const ByteStreams streams{this, read, write};
-    return run_filter(streams,
-                      {in_.data(), in_.size(), out_.data(), out_.size()});
+    return run_filter_with(streams,
+                           {in_.data(), in_.size(), out_.data(), out_.size()},
+                           setup_.paths);
   }
 
   const std::string &output() const { return output_; }
@@ -142,7 +147,22 @@ void check_lines(std::string_view input, std::string_view output) {
 // Small sizes, where every line is a long line and refills split
 // everything, are picked most often; larger ones up to about 8 KiB.
 size_t size_from(uint8_t byte) {
-  return byte < 128 ? size_t{1} + byte : 128 + (size_t{byte} - 128) * 64;
+  return byte < 128 ? minimum_buffer_capacity + byte
+                    : 128 + (size_t{byte} - 128) * 64;
+}
+
+// The paths a byte picks, of those this processor can run.
+FilterPaths paths_from(uint8_t byte) {
+  const BlockWords words[] = {BlockWords::avx2, BlockWords::sse2,
+                              BlockWords::scalar};
+  const NameFinder names[] = {NameFinder::avx2, NameFinder::sse2,
+                              NameFinder::scalar};
+  FilterPaths paths{words[byte % 3], names[(byte / 3) % 3]};
+  if (!can_run(paths.words))
+    paths.words = BlockWords::scalar;
+  if (!can_run(paths.names))
+    paths.names = NameFinder::scalar;
+  return paths;
 }
 
 uint8_t byte_at(const uint8_t *data, size_t size, size_t at) {
@@ -165,11 +185,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   sizes.output_capacity = size_from(byte_at(data, size, 1));
   for (size_t at = 2; at < 6; ++at)
     sizes.read_sizes.push_back(size_from(byte_at(data, size, at)));
+  sizes.paths = paths_from(byte_at(data, size, 8));
   Streams resized(input, sizes);
   require(resized.run() == FilterResult::finished,
           "a run with other sizes did not finish");
   require(resized.output() == expected,
-          "other buffer or read sizes changed the output");
+          "other buffer or read sizes or paths changed the output");
 
   Setup read_failure;
   read_failure.input_capacity = sizes.output_capacity;

@@ -1,114 +1,204 @@
-// The block pass: every complete line in the bytes read, in one pass over
-// 64-byte blocks, with unchanged text copied out in bulk.
-#include "filter_engine.h"
+#include "block_pass.h"
+
+#include "byte_classes.h"
 
 namespace filter_engine {
+namespace {
 
-// Copies input [from, to) and then `tail` to the output: in words when it
-// is short, so that a line costs no library call.
-template <class Words>
-inline void Filter::copy_out(const unsigned char *from, const unsigned char *to,
-                             const unsigned char *tail, size_t tail_size) {
-  const size_t size = static_cast<size_t>(to - from);
-  if (size <= 512) {
-    if (output_.reserve(size + tail_size)) {
-      unsigned char *at = output_.free_space();
-      Words::copy(at, from, size);
-      for (size_t i = 0; i < tail_size; ++i)
-        at[size + i] = tail[i];
-      output_.commit(size + tail_size);
-      return;
-    }
+constexpr unsigned char crlf[] = {carriage_return, line_feed};
+constexpr unsigned char cr_only[] = {carriage_return};
+
+// Copies up to this long go word by word into reserved room, so that a
+// line costs no library call; longer ones go through OutputBuffer::put.
+constexpr size_t short_copy = 512;
+// Before CRs go into a block, text gathered before it is copied out once
+// it is this long, so that the room reserved for the block stays small.
+constexpr ptrdiff_t gathered_before_block = 256;
+
+// Appends the annotation, if any, and the line end.
+void write_line_end(OutputBuffer &output, Annotation annotation) {
+  if (!annotation.present) {
+    output.put(crlf, sizeof crlf);
+    return;
   }
-  output_.put(from, size);
-  output_.put(tail, tail_size);
+  const char *name = annotation.name != nullptr ? annotation.name : "Unknown";
+  const size_t length = bytes::length(name);
+  constexpr size_t around = 5; // " (", ")" and CR LF
+  if (output.reserve(length + around)) {
+    unsigned char *out = output.free_space();
+    out[0] = ' ';
+    out[1] = '(';
+    bytes::copy(out + 2, reinterpret_cast<const unsigned char *>(name), length);
+    out[length + 2] = ')';
+    out[length + 3] = carriage_return;
+    out[length + 4] = line_feed;
+    output.commit(length + around);
+    return;
+  }
+  output.put(" (");
+  output.put(name);
+  output.put(")");
+  output.put(crlf, sizeof crlf);
+}
+
+// One call's pass, with `Words` doing the word-level work. Text up to
+// `verbatim_` has been written; what follows is copied out only when a
+// line needs a change or the pass ends.
+template <class Words> class LinePass {
+public:
+  LinePass(const LineOutput &out, const unsigned char *line)
+      : out_(out), verbatim_(line) {}
+
+  // The 64-byte blocks that lie wholly before `end`, up to a Ctrl-Z.
+  [[gnu::always_inline]] ScanPoint blocks(ScanPoint point,
+                                          const unsigned char *end,
+                                          const unsigned char *&end_of_file);
+  // The bytes left, one by one.
+  [[gnu::always_inline]] ScanPoint tail(ScanPoint point,
+                                        const unsigned char *end,
+                                        bool more_to_come,
+                                        const unsigned char *&end_of_file);
+  // Copies out what has gathered before the line under way.
+  [[gnu::always_inline]] void finish(const unsigned char *line) {
+    copy_out(verbatim_, line, nullptr, 0);
+  }
+
+private:
+  [[gnu::always_inline]] void line_end(ScanPoint &point,
+                                       const unsigned char *lf);
+  void searched_line_end(const ScanPoint &point, const unsigned char *lf);
+  [[gnu::always_inline]] void insert_carriage_returns(const unsigned char *at,
+                                                      uint64_t bare_line_feeds);
+  [[gnu::always_inline]] void copy_out(const unsigned char *from,
+                                       const unsigned char *to,
+                                       const unsigned char *tail,
+                                       size_t tail_size);
+
+  const LineOutput &out_;
+  const unsigned char *verbatim_; // first byte not yet copied out
+};
+
+// Copies input [from, to) and then `tail` to the output.
+template <class Words>
+[[gnu::always_inline]] inline void
+LinePass<Words>::copy_out(const unsigned char *from, const unsigned char *to,
+                          const unsigned char *tail, size_t tail_size) {
+  const auto size = static_cast<size_t>(to - from);
+  if (out_.word_copies && size <= short_copy &&
+      out_.output.reserve(size + tail_size)) {
+    unsigned char *at = out_.output.free_space();
+    Words::copy(at, from, size);
+    for (size_t k = 0; k < tail_size; ++k)
+      at[size + k] = tail[k];
+    out_.output.commit(size + tail_size);
+    return;
+  }
+  out_.output.put(from, size);
+  out_.output.put(tail, tail_size);
 }
 
 // Copies out what has gathered up to the last of the `bare_line_feeds` in
-// the 64-byte block at `at`, with a CR before each of them, reserving
-// room once for the whole block.
+// the block at `at`, with a CR before each of them, reserving room once
+// for the whole block.
 template <class Words>
-inline bool Filter::insert_carriage_returns(const unsigned char *at,
-                                            uint64_t bare_line_feeds,
-                                            const unsigned char *&verbatim) {
-  if (at - verbatim > 256) {
-    copy_out<Words>(verbatim, at, nullptr, 0);
-    verbatim = at;
+[[gnu::always_inline]] inline void
+LinePass<Words>::insert_carriage_returns(const unsigned char *at,
+                                         uint64_t bare_line_feeds) {
+  if (at - verbatim_ > gathered_before_block) {
+    copy_out(verbatim_, at, nullptr, 0);
+    verbatim_ = at;
   }
-  const size_t most = static_cast<size_t>(at + 64 - verbatim) + 64;
-  if (!output_.reserve(most)) {
-    // Only a small output buffer gets here: go line feed by line feed.
+  // Everything gathered and the block, with a CR for each byte at most.
+  const auto most = static_cast<size_t>(at + block_size - verbatim_) +
+                    static_cast<size_t>(block_size);
+  if (!out_.word_copies || !out_.output.reserve(most)) {
     for (; bare_line_feeds != 0; bare_line_feeds &= bare_line_feeds - 1) {
       const unsigned char *lf = at + __builtin_ctzll(bare_line_feeds);
-      copy_out<Words>(verbatim, lf, cr_only, 1);
-      verbatim = lf;
+      copy_out(verbatim_, lf, cr_only, 1);
+      verbatim_ = lf; // the LF itself goes out with what follows
     }
-    return !output_.failed();
+    return;
   }
-  unsigned char *const begin = output_.free_space();
+  unsigned char *const begin = out_.output.free_space();
   unsigned char *out = begin;
   for (; bare_line_feeds != 0; bare_line_feeds &= bare_line_feeds - 1) {
     const unsigned char *lf = at + __builtin_ctzll(bare_line_feeds);
-    const auto size = static_cast<size_t>(lf - verbatim);
-    Words::copy(out, verbatim, size);
+    const auto size = static_cast<size_t>(lf - verbatim_);
+    Words::copy(out, verbatim_, size);
     out[size] = carriage_return;
     out += size + 1;
-    verbatim = lf; // the LF itself goes out with what follows
+    verbatim_ = lf;
   }
-  output_.commit(static_cast<size_t>(out - begin));
-  return true;
+  out_.output.commit(static_cast<size_t>(out - begin));
 }
 
-// Ends one line of the block pass. Unchanged text is left for a later bulk
-// copy; only an annotation or a CR missing before the LF makes it copy out
-// what has gathered.
+// Ends the line under way at the line feed `lf`. Unchanged text is left
+// for a later bulk copy; only a CR missing before the LF, or an
+// annotation, makes the pass copy out what has gathered.
 template <class Words>
-inline bool Filter::end_block_line(const unsigned char *line,
-                                   const unsigned char *lf, bool marked,
-                                   const unsigned char *&verbatim) {
-  const bool has_cr = lf > line && lf[-1] == carriage_return;
-  const unsigned char *content_end = has_cr ? lf - 1 : lf;
-  if (marked) {
-    const Annotation annotation = scanner_.scan_marked_line(line, content_end);
-    if (annotation.present) {
-      copy_out<Words>(verbatim, content_end, nullptr, 0);
-      end_line(annotation);
-      verbatim = lf + 1;
-      return !output_.failed();
-    }
+[[gnu::always_inline]] inline void
+LinePass<Words>::line_end(ScanPoint &point, const unsigned char *lf) {
+  if (point.marked || point.long_line) {
+    searched_line_end(point, lf);
+  } else if (lf == point.line || lf[-1] != carriage_return) {
+    copy_out(verbatim_, lf, cr_only, 1);
+    verbatim_ = lf; // the LF itself goes out with what follows
   }
-  if (!has_cr) {
-    copy_out<Words>(verbatim, lf, cr_only, 1);
-    verbatim = lf; // the LF itself goes out with what follows
-  }
-  return !output_.failed();
+  point.line = lf + 1;
+  point.marked = false;
+  point.long_line = false;
 }
 
-// Handles every complete line in the bytes read, and finds a Ctrl-Z, in
-// one pass over 64-byte blocks. A block with no marker and only CR LF line
-// ends needs no work at all: its text goes out later in one bulk copy.
-template <class Words> inline void Filter::block_pass_with() {
-  const unsigned char *end = input_ + end_;
-  const unsigned char *line = input_ + start_;
-  const unsigned char *verbatim = line; // first byte not yet copied out
-  bool marked = partial_marked_;
-  bool ok = true;       // false once a write failed
-  bool stopped = false; // at a Ctrl-Z
-  const unsigned char *at = input_ + searched_;
-  const auto line_feed_at = [&](const unsigned char *lf) {
-    ok = end_block_line<Words>(line, lf, marked, verbatim);
-    line = lf + 1;
-    marked = false;
-  };
-  const auto stop_at_end_of_file = [&](const unsigned char *ctrl_z) {
-    end_ = static_cast<size_t>(ctrl_z - input_);
-    end = ctrl_z;
-    input_ended_ = true;
-    stopped = true;
-  };
+// The same for a line that has to be searched: kept out of the block
+// loop, which it would only make bigger.
+template <class Words>
+[[gnu::noinline]] void
+LinePass<Words>::searched_line_end(const ScanPoint &point,
+                                   const unsigned char *lf) {
+  const bool has_cr = lf > point.line && lf[-1] == carriage_return;
+  const unsigned char *content_end = has_cr ? lf - 1 : lf;
+  Annotation annotation{false, nullptr};
+  if (point.long_line) {
+    out_.search.search(point.line, content_end, true, out_.may_read_past,
+                       out_.paths.names);
+    annotation = out_.search.result(point.marked);
+  } else {
+    annotation = out_.search.search_line(point.line, content_end,
+                                         out_.may_read_past, out_.paths.names);
+  }
+  if (annotation.present) {
+    copy_out(verbatim_, content_end, nullptr, 0);
+    write_line_end(out_.output, annotation);
+    verbatim_ = lf + 1;
+  } else if (!has_cr) {
+    copy_out(verbatim_, lf, cr_only, 1);
+    verbatim_ = lf;
+  }
+}
 
-  uint64_t cr_before = at > line && at[-1] == carriage_return ? 1 : 0;
-  while (ok && end - at >= 66) {
+template <class Words>
+[[gnu::always_inline]] inline ScanPoint
+LinePass<Words>::blocks(ScanPoint point, const unsigned char *end,
+                        const unsigned char *&end_of_file) {
+  const unsigned char *at = point.at;
+  uint64_t cr_before = at > point.line && at[-1] == carriage_return ? 1 : 0;
+  while (end - at >= classified_reach) {
+    if (!point.marked && at > point.line) {
+      // Blocks with nothing to do are passed over in a tight loop; where
+      // it stops, the line under way is found again by looking back.
+      const unsigned char *busy = Words::skip_quiet(at, end - classified_reach);
+      if (busy != at) {
+        const unsigned char *line = Words::line_start(point.line, busy);
+        if (line != point.line) {
+          point.line = line;
+          point.long_line = false;
+        }
+        at = busy;
+        cr_before = at[-1] == carriage_return ? 1 : 0;
+        if (end - at < classified_reach)
+          break;
+      }
+    }
     const ByteClasses classes = Words::classify(at);
     uint64_t line_feeds = classes.line_feeds;
     uint64_t markers = classes.markers;
@@ -121,65 +211,114 @@ template <class Words> inline void Filter::block_pass_with() {
     const uint64_t bare_line_feeds =
         line_feeds & ~((classes.carriage_returns << 1) | cr_before);
     cr_before = classes.carriage_returns >> 63;
-    if (markers == 0 && !(marked && line_feeds != 0)) {
+    if (markers == 0 && !(point.marked && line_feeds != 0)) {
       // No line in this block gets an annotation: at most CRs go in.
       if (bare_line_feeds != 0)
-        ok = insert_carriage_returns<Words>(at, bare_line_feeds, verbatim);
-      if (line_feeds != 0)
-        line = at + 64 - __builtin_clzll(line_feeds);
+        insert_carriage_returns(at, bare_line_feeds);
+      if (line_feeds != 0) {
+        point.line = at + block_size - __builtin_clzll(line_feeds);
+        point.marked = false;
+        point.long_line = false;
+      }
     } else {
-      for (uint64_t events = line_feeds | markers; ok && events != 0;
+      for (uint64_t events = line_feeds | markers; events != 0;
            events &= events - 1) {
         const int k = __builtin_ctzll(events);
         if ((markers >> k) & 1)
-          marked = true;
+          point.marked = true;
         else
-          line_feed_at(at + k);
+          line_end(point, at + k);
       }
     }
     if (classes.end_of_file != 0) {
-      stop_at_end_of_file(at + __builtin_ctzll(classes.end_of_file));
-      break;
+      end_of_file = at + __builtin_ctzll(classes.end_of_file);
+      point.at = end_of_file;
+      return point;
     }
-    at += 64;
+    at += block_size;
   }
-  const unsigned char *resume = end;
-  for (; ok && !stopped && at < end; ++at) {
+  point.at = at;
+  return point;
+}
+
+template <class Words>
+[[gnu::always_inline]] inline ScanPoint
+LinePass<Words>::tail(ScanPoint point, const unsigned char *end,
+                      bool more_to_come, const unsigned char *&end_of_file) {
+  for (const unsigned char *at = point.at; at < end; ++at) {
     if (*at == line_feed) {
-      line_feed_at(at);
-    } else if (*at == end_of_file) {
-      stop_at_end_of_file(at);
-    } else if (*at == 'i' && !marked) {
+      line_end(point, at);
+    } else if (*at == end_of_file_byte) {
+      end_of_file = at;
+      point.at = at;
+      return point;
+    } else if (*at == 'i' && !point.marked) {
       if (end - at >= 3) {
-        marked = at[1] == 'm' && at[2] == 'p';
-      } else if (end - at == 1 || at[1] == 'm') {
+        point.marked = at[1] == 'm' && at[2] == 'p';
+      } else if (more_to_come && (end - at == 1 || at[1] == 'm')) {
         // The rest of a marker may be still to come: look again then.
-        resume = at;
-        break;
+        point.at = at;
+        return point;
       }
     }
   }
-  if (ok)
-    copy_out<Words>(verbatim, line, nullptr, 0);
-  start_ = static_cast<size_t>(line - input_);
-  searched_ = static_cast<size_t>(resume - input_);
-  partial_marked_ = marked;
+  point.at = end;
+  return point;
 }
 
-void Filter::block_pass() {
-#if defined(ORDNAMES_HAVE_AVX2_PATH)
-  if (avx2_) {
-    block_pass_avx2();
-    return;
+template <class Words>
+[[gnu::always_inline]] inline ScanStop
+scan_with(ScanPoint from, const unsigned char *end, bool more_to_come,
+          const LineOutput &out) {
+  LinePass<Words> pass(out, from.line);
+  const unsigned char *end_of_file = nullptr;
+  ScanPoint point = pass.blocks(from, end, end_of_file);
+  if (end_of_file == nullptr)
+    point = pass.tail(point, end, more_to_come, end_of_file);
+  pass.finish(point.line);
+  return {point, end_of_file};
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2"), gnu::flatten]] ScanStop
+scan_avx2(ScanPoint from, const unsigned char *end, bool more_to_come,
+          const LineOutput &out) {
+  return scan_with<Avx2Words>(from, end, more_to_come, out);
+}
+#endif
+
+} // namespace
+
+ScanStop scan_lines(ScanPoint from, const unsigned char *end, bool more_to_come,
+                    const LineOutput &out) {
+  switch (out.paths.words) {
+#if defined(__x86_64__)
+  case BlockWords::avx2:
+    return scan_avx2(from, end, more_to_come, out);
+#endif
+#if defined(__SSE2__)
+  case BlockWords::sse2:
+    return scan_with<Sse2Words>(from, end, more_to_come, out);
+#endif
+  default:
+    return scan_with<ScalarWords>(from, end, more_to_come, out);
   }
-#endif
-  block_pass_with<BaselineWords>();
 }
 
-#if defined(ORDNAMES_HAVE_AVX2_PATH)
-[[gnu::target("avx2"), gnu::flatten]] void Filter::block_pass_avx2() {
-  block_pass_with<Avx2Words>();
+void write_last_line(ScanPoint from, const unsigned char *end,
+                     const LineOutput &out) {
+  if (from.line == end && !from.long_line)
+    return;
+  Annotation annotation{false, nullptr};
+  if (from.long_line) {
+    out.search.search(from.line, end, true, out.may_read_past, out.paths.names);
+    annotation = out.search.result(from.marked);
+  } else if (from.marked) {
+    annotation = out.search.search_line(from.line, end, out.may_read_past,
+                                        out.paths.names);
+  }
+  out.output.put(from.line, static_cast<size_t>(end - from.line));
+  write_line_end(out.output, annotation);
 }
-#endif
 
 } // namespace filter_engine

@@ -1,11 +1,12 @@
-// The word-level work of the block pass. `classify` finds, in 64 input
-// bytes at once, where the line feeds, carriage returns, Ctrl-Z bytes and
+// The word-level work of the block pass. `classify` finds, in one block of
+// 64 input bytes, where the line feeds, carriage returns, Ctrl-Z bytes and
 // starts of the marker "imp" are, one bit per byte; `copy` moves short
-// runs of bytes in whole words. SSE2 does both sixteen bytes to a step on
-// x86, AVX2 thirty-two where the processor has it; elsewhere (the MS-DOS
-// build among them) plain loops and memcpy give the same results.
+// runs of bytes in whole words. AVX2 does both thirty-two bytes to a step
+// where the processor has it, SSE2 sixteen on any x86-64; the plain loops
+// give the same results everywhere, the MS-DOS build among them.
 #pragma once
 
+#include "buffer_slack.h"
 #include "bytes.h"
 
 #include <stddef.h>
@@ -14,9 +15,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__)
 #include <immintrin.h>
-#define ORDNAMES_HAVE_AVX2_PATH 1
 #endif
 
 struct ByteClasses {
@@ -26,142 +26,215 @@ struct ByteClasses {
   uint64_t markers;     // an "imp" begins here
 };
 
-// Bytes that `classify` may read past the 64 it classifies (the marker
-// test looks two ahead) and that `copy` may read and write past its end.
-constexpr size_t word_slack = 32;
+// One block, and the bytes `classify` reads of it: the marker test looks
+// two bytes past the block.
+inline constexpr ptrdiff_t block_size = 64;
+inline constexpr ptrdiff_t classified_reach = block_size + 2;
+
+inline constexpr unsigned char line_feed = '\n';
+inline constexpr unsigned char carriage_return = '\r';
+inline constexpr unsigned char end_of_file_byte = 0x1a; // Ctrl-Z ends DOS text
 
 // Reads at[0] to at[65].
-[[gnu::always_inline]] inline ByteClasses classify_64(const unsigned char *at) {
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i ctrl_z = _mm_set1_epi8(0x1a);
-  const __m128i i = _mm_set1_epi8('i');
-  const __m128i m = _mm_set1_epi8('m');
-  const __m128i p = _mm_set1_epi8('p');
+inline ByteClasses classify_scalar(const unsigned char *at) {
   ByteClasses classes{0, 0, 0, 0};
-  for (ptrdiff_t step = 0; step < 4; ++step) {
-    const auto *word = reinterpret_cast<const __m128i *>(at + 16 * step);
-    const __m128i bytes = _mm_loadu_si128(word);
-    const __m128i next =
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 16 * step + 1));
-    const __m128i after =
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 16 * step + 2));
-    const __m128i marker = _mm_and_si128(
-        _mm_and_si128(_mm_cmpeq_epi8(bytes, i), _mm_cmpeq_epi8(next, m)),
-        _mm_cmpeq_epi8(after, p));
-    const auto shift = static_cast<int>(16 * step);
-    const auto bits = [shift](__m128i found) {
-      return static_cast<uint64_t>(
-                 static_cast<unsigned>(_mm_movemask_epi8(found)))
-             << shift;
-    };
-    classes.line_feeds |= bits(_mm_cmpeq_epi8(bytes, lf));
-    classes.carriage_returns |= bits(_mm_cmpeq_epi8(bytes, cr));
-    classes.end_of_file |= bits(_mm_cmpeq_epi8(bytes, ctrl_z));
-    classes.markers |= bits(marker);
-  }
-  return classes;
-#else
-  ByteClasses classes{0, 0, 0, 0};
-  for (int k = 0; k < 64; ++k) {
+  for (int k = 0; k < block_size; ++k) {
     const uint64_t bit = uint64_t{1} << k;
     const unsigned char c = at[k];
-    if (c == '\n')
+    if (c == line_feed)
       classes.line_feeds |= bit;
-    else if (c == '\r')
+    else if (c == carriage_return)
       classes.carriage_returns |= bit;
-    else if (c == 0x1a)
+    else if (c == end_of_file_byte)
       classes.end_of_file |= bit;
     else if (c == 'i' && at[k + 1] == 'm' && at[k + 2] == 'p')
       classes.markers |= bit;
   }
   return classes;
-#endif
 }
 
-#if defined(ORDNAMES_HAVE_AVX2_PATH)
-// The same with AVX2, 32 bytes to a step, for processors that have it.
-[[gnu::target("avx2")]] inline ByteClasses
-classify_64_avx2(const unsigned char *at) {
-  const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i cr = _mm256_set1_epi8('\r');
-  const __m256i ctrl_z = _mm256_set1_epi8(0x1a);
-  const __m256i i = _mm256_set1_epi8('i');
-  const __m256i m = _mm256_set1_epi8('m');
-  const __m256i p = _mm256_set1_epi8('p');
-  ByteClasses classes{0, 0, 0, 0};
-  for (ptrdiff_t step = 0; step < 2; ++step) {
-    const unsigned char *word = at + 32 * step;
-    const __m256i bytes =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(word));
-    const __m256i next =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(word + 1));
-    const __m256i after =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(word + 2));
-    const __m256i marker =
-        _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(bytes, i),
-                                          _mm256_cmpeq_epi8(next, m)),
-                         _mm256_cmpeq_epi8(after, p));
-    const auto shift = static_cast<int>(32 * step);
-    const __m256i found[] = {_mm256_cmpeq_epi8(bytes, lf),
-                             _mm256_cmpeq_epi8(bytes, cr),
-                             _mm256_cmpeq_epi8(bytes, ctrl_z), marker};
-    uint64_t bits[4];
-    for (int k = 0; k < 4; ++k)
-      bits[k] = static_cast<uint64_t>(
-                    static_cast<uint32_t>(_mm256_movemask_epi8(found[k])))
-                << shift;
-    classes.line_feeds |= bits[0];
-    classes.carriage_returns |= bits[1];
-    classes.end_of_file |= bits[2];
-    classes.markers |= bits[3];
-  }
-  return classes;
+// After the last line feed in [lower, at), or `lower` when there is none,
+// one byte at a time.
+inline const unsigned char *line_start_scalar(const unsigned char *lower,
+                                              const unsigned char *at) {
+  while (at > lower && at[-1] != line_feed)
+    --at;
+  return at;
 }
 
-// Copies `size` bytes, reading and writing up to 31 bytes past the end.
-[[gnu::target("avx2")]] inline void
-copy_avx2(unsigned char *to, const unsigned char *from, size_t size) {
-  for (size_t i = 0; i < size; i += 32)
-    _mm256_storeu_si256(
-        reinterpret_cast<__m256i *>(to + i),
-        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + i)));
+// A block that needs no work: no Ctrl-Z, no marker and no line feed
+// without a CR before it. Reads at[-1] to at[65].
+inline bool quiet_by_classes(const ByteClasses &classes,
+                             const unsigned char *at) {
+  const uint64_t cr_before = at[-1] == carriage_return ? 1 : 0;
+  const uint64_t bare =
+      classes.line_feeds & ~((classes.carriage_returns << 1) | cr_before);
+  return (bare | classes.end_of_file | classes.markers) == 0;
 }
 
-inline bool have_avx2() { return __builtin_cpu_supports("avx2"); }
-#endif
-
-// Copies `size` bytes, reading and writing up to 15 bytes past the end.
-[[gnu::always_inline]] inline void
-copy_words(unsigned char *to, const unsigned char *from, size_t size) {
-#if defined(__SSE2__)
-  for (size_t i = 0; i < size; i += 16)
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i *>(to + i),
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i)));
-#else
-  bytes::copy(to, from, size);
-#endif
-}
-
-struct BaselineWords {
+struct ScalarWords {
   static ByteClasses classify(const unsigned char *at) {
-    return classify_64(at);
+    return classify_scalar(at);
   }
+  // The first block from `at` on, stepping 64 bytes while they start at
+  // `last` or before, that is not quiet; reads at[-1] on.
+  static const unsigned char *skip_quiet(const unsigned char *at,
+                                         const unsigned char *last) {
+    while (at <= last && quiet_by_classes(classify_scalar(at), at))
+      at += block_size;
+    return at;
+  }
+  static const unsigned char *line_start(const unsigned char *lower,
+                                         const unsigned char *at) {
+    return line_start_scalar(lower, at);
+  }
+  // Copies exactly `size` bytes.
   static void copy(unsigned char *to, const unsigned char *from, size_t size) {
-    copy_words(to, from, size);
+    bytes::copy(to, from, size);
   }
 };
 
-#if defined(ORDNAMES_HAVE_AVX2_PATH)
-struct Avx2Words {
-  [[gnu::target("avx2")]] static ByteClasses classify(const unsigned char *at) {
-    return classify_64_avx2(at);
+#if defined(__SSE2__)
+struct Sse2Words {
+  static __m128i load(const unsigned char *from) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
   }
+  static __m128i same(__m128i bytes, unsigned char c) {
+    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(c)));
+  }
+  static uint64_t bits(__m128i found) {
+    return static_cast<unsigned>(_mm_movemask_epi8(found));
+  }
+  static __m128i marker_16(const unsigned char *at, __m128i bytes) {
+    return _mm_and_si128(
+        _mm_and_si128(same(bytes, 'i'), same(load(at + 1), 'm')),
+        same(load(at + 2), 'p'));
+  }
+  static ByteClasses classify(const unsigned char *at) {
+    ByteClasses classes{0, 0, 0, 0};
+    for (int step = 0; step < 4; ++step) {
+      const unsigned char *word = at + 16 * step;
+      const __m128i bytes = load(word);
+      const int shift = 16 * step;
+      classes.line_feeds |= bits(same(bytes, line_feed)) << shift;
+      classes.carriage_returns |= bits(same(bytes, carriage_return)) << shift;
+      classes.end_of_file |= bits(same(bytes, end_of_file_byte)) << shift;
+      classes.markers |= bits(marker_16(word, bytes)) << shift;
+    }
+    return classes;
+  }
+  static const unsigned char *skip_quiet(const unsigned char *at,
+                                         const unsigned char *last) {
+    for (; at <= last; at += block_size) {
+      __m128i any = _mm_setzero_si128();
+      for (int step = 0; step < 4; ++step) {
+        const unsigned char *word = at + 16 * step;
+        const __m128i bytes = load(word);
+        const __m128i bare = _mm_andnot_si128(
+            same(load(word - 1), carriage_return), same(bytes, line_feed));
+        any = _mm_or_si128(
+            any, _mm_or_si128(_mm_or_si128(bare, same(bytes, end_of_file_byte)),
+                              marker_16(word, bytes)));
+      }
+      if (_mm_movemask_epi8(any) != 0)
+        break;
+    }
+    return at;
+  }
+  static const unsigned char *line_start(const unsigned char *lower,
+                                         const unsigned char *at) {
+    for (; at - lower >= 16; at -= 16) {
+      const auto found = static_cast<unsigned>(
+          _mm_movemask_epi8(same(load(at - 16), line_feed)));
+      if (found != 0)
+        return at - 16 + (32 - __builtin_clz(found));
+    }
+    return line_start_scalar(lower, at);
+  }
+  // Copies `size` bytes, reading and writing up to 15 bytes past the end.
+  [[gnu::always_inline]] static void
+  copy(unsigned char *to, const unsigned char *from, size_t size) {
+    for (size_t k = 0; k < size; k += 16)
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i *>(to + k),
+          _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k)));
+  }
+};
+#endif
+
+#if defined(__x86_64__)
+struct Avx2Words {
+  // The classes of the 32 bytes at `at`, one bit each.
+  struct Half {
+    uint32_t line_feeds, carriage_returns, end_of_file, markers;
+  };
+  [[gnu::target("avx2")]] static __m256i load(const unsigned char *from) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
+  }
+  [[gnu::target("avx2")]] static uint32_t where(__m256i bytes,
+                                                unsigned char c) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(c)))));
+  }
+  [[gnu::target("avx2")]] static Half classify_32(const unsigned char *at) {
+    const __m256i bytes = load(at);
+    const uint32_t markers =
+        where(bytes, 'i') & where(load(at + 1), 'm') & where(load(at + 2), 'p');
+    return {where(bytes, line_feed), where(bytes, carriage_return),
+            where(bytes, end_of_file_byte), markers};
+  }
+  [[gnu::target("avx2")]] static __m256i same(__m256i bytes, unsigned char c) {
+    return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(c)));
+  }
+  // Anything in the 32 bytes at `at` that makes a block not quiet.
+  [[gnu::target("avx2")]] static __m256i events_32(const unsigned char *at) {
+    const __m256i bytes = load(at);
+    const __m256i bare = _mm256_andnot_si256(
+        same(load(at - 1), carriage_return), same(bytes, line_feed));
+    const __m256i marker = _mm256_and_si256(
+        _mm256_and_si256(same(bytes, 'i'), same(load(at + 1), 'm')),
+        same(load(at + 2), 'p'));
+    return _mm256_or_si256(_mm256_or_si256(bare, same(bytes, end_of_file_byte)),
+                           marker);
+  }
+  [[gnu::target("avx2")]] static const unsigned char *
+  skip_quiet(const unsigned char *at, const unsigned char *last) {
+    for (; at <= last; at += block_size) {
+      const __m256i any = _mm256_or_si256(events_32(at), events_32(at + 32));
+      if (!_mm256_testz_si256(any, any))
+        break;
+    }
+    return at;
+  }
+  [[gnu::target("avx2")]] static const unsigned char *
+  line_start(const unsigned char *lower, const unsigned char *at) {
+    for (; at - lower >= 32; at -= 32) {
+      const uint32_t found = where(load(at - 32), line_feed);
+      if (found != 0)
+        return at - __builtin_clz(found);
+    }
+    return line_start_scalar(lower, at);
+  }
+  [[gnu::target("avx2")]] static ByteClasses classify(const unsigned char *at) {
+    const Half low = classify_32(at);
+    const Half high = classify_32(at + 32);
+    const auto join = [](uint32_t first, uint32_t second) {
+      return uint64_t{first} | (uint64_t{second} << 32);
+    };
+    return {join(low.line_feeds, high.line_feeds),
+            join(low.carriage_returns, high.carriage_returns),
+            join(low.end_of_file, high.end_of_file),
+            join(low.markers, high.markers)};
+  }
+  // Copies `size` bytes, reading and writing up to 31 bytes past the end.
   [[gnu::target("avx2")]] static void
   copy(unsigned char *to, const unsigned char *from, size_t size) {
-    copy_avx2(to, from, size);
+    for (size_t k = 0; k < size; k += 32)
+      _mm256_storeu_si256(
+          reinterpret_cast<__m256i *>(to + k),
+          _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + k)));
   }
 };
+
+inline bool have_avx2() { return __builtin_cpu_supports("avx2"); }
 #endif

@@ -1,17 +1,66 @@
+// The driver: reads into the input buffer, has the block pass write every
+// complete line, and hands a line longer than the buffer to the line
+// search piece by piece. It alone keeps the state of the run.
 #include "filter.h"
 
+#include "block_pass.h"
+#include "byte_classes.h"
 #include "bytes.h"
-#include "filter_engine.h"
 
 namespace filter_engine {
+namespace {
 
-// Reads into the free end of the buffer, after moving what is left of a
-// partial line to the front. The input ends at the first Ctrl-Z.
+void require(bool holds) {
+  if (!holds)
+    __builtin_trap();
+}
+
+class Filter {
+public:
+  Filter(const ByteStreams &streams, const FilterBuffers &buffers,
+         FilterPaths paths)
+      : streams_(streams), input_(buffers.input),
+        capacity_(usable_size(buffers.input_capacity)),
+        output_(streams, buffers.output, buffers.output_capacity),
+        paths_(paths),
+        word_copies_(has_slack(buffers.input_capacity) && output_.has_slack()),
+        may_read_past_(has_slack(buffers.input_capacity)) {
+    require(buffers.input_capacity >= minimum_buffer_capacity &&
+            buffers.output_capacity >= minimum_buffer_capacity);
+  }
+
+  FilterResult run();
+
+private:
+  void read_more();
+  void take(const ScanPoint &point);
+  void write_long_line_piece();
+
+  const ByteStreams &streams_;
+  unsigned char *const input_;
+  const size_t capacity_;
+  OutputBuffer output_;
+  LineSearch search_;
+  const FilterPaths paths_;
+  const bool word_copies_;
+  const bool may_read_past_;
+
+  size_t start_ = 0;    // the line under way: the first byte not yet written
+  size_t end_ = 0;      // end of the bytes read
+  size_t resume_ = 0;   // where the scan goes on; [start_, resume_) has no LF
+  bool marked_ = false; // the marker occurs in the line before resume_
+  bool long_line_ = false; // earlier pieces of the line have been written
+  bool input_ended_ = false;
+  bool read_failed_ = false;
+};
+
+// Reads into the free end of the buffer, after moving the line under way
+// to the front. A read of nothing, or a failed one, ends the input.
 void Filter::read_more() {
   if (start_ > 0) {
     bytes::move(input_, input_ + start_, end_ - start_);
     end_ -= start_;
-    searched_ -= start_;
+    resume_ -= start_;
     start_ = 0;
   }
   const long n =
@@ -21,156 +70,115 @@ void Filter::read_more() {
     read_failed_ = n < 0;
     return;
   }
-  if (block_pass_ && !in_long_line_) {
-    end_ += static_cast<size_t>(n); // the block pass finds any Ctrl-Z
-    return;
-  }
-  const unsigned char *fresh = input_ + end_;
-  const unsigned char *stop = bytes::find(fresh, fresh + n, end_of_file);
-  if (stop != nullptr) {
-    end_ = static_cast<size_t>(stop - input_);
-    input_ended_ = true;
-  } else {
-    end_ += static_cast<size_t>(n);
-  }
+  end_ += static_cast<size_t>(n);
 }
 
-// Appends the annotation, if any, and the line end.
-void Filter::end_line(Annotation annotation) {
-  if (!annotation.present) {
-    output_.put(crlf, sizeof crlf);
-    return;
-  }
-  const char *name = annotation.name != nullptr ? annotation.name : "Unknown";
-  // Names are short; room for the longest likely one saves measuring it.
-  constexpr size_t room = 64;
-  if (output_.reserve(room)) {
-    unsigned char *out = output_.free_space();
-    size_t n = 0;
-    out[n++] = ' ';
-    out[n++] = '(';
-    while (*name != '\0' && n < room - 3)
-      out[n++] = static_cast<unsigned char>(*name++);
-    if (*name == '\0') {
-      out[n++] = ')';
-      out[n++] = carriage_return;
-      out[n++] = line_feed;
-      output_.commit(n);
-      return;
-    }
-    output_.commit(n); // a long name: the rest goes the slow way
-    output_.put(name);
-  } else {
-    output_.put(" (");
-    output_.put(name);
-  }
-  output_.put(")");
-  output_.put(crlf, sizeof crlf);
+void Filter::take(const ScanPoint &point) {
+  start_ = static_cast<size_t>(point.line - input_);
+  resume_ = static_cast<size_t>(point.at - input_);
+  marked_ = point.marked;
+  long_line_ = point.long_line;
 }
 
-// Hands the scanner and the output the next bytes of a long line, first
-// the CR held back from the previous piece, which is now known to be part
-// of the line.
-void Filter::continue_line(const unsigned char *begin,
-                           const unsigned char *end) {
-  if (pending_cr_) {
-    scanner_.feed(cr_only, cr_only + 1);
-    output_.put(cr_only, 1);
-    pending_cr_ = false;
+// The buffer is full and holds no line end: the line goes on as a long
+// line. Its bytes are searched and written but for the last few, which a
+// name could begin in; they stay for the next piece, as would a CR that
+// may begin the line end.
+void Filter::write_long_line_piece() {
+  if (!long_line_) {
+    search_.start_line();
+    long_line_ = true;
   }
-  scanner_.feed(begin, end);
-  output_.put(begin, static_cast<size_t>(end - begin));
-}
-
-// A line ended by LF; a CR directly before the LF belongs to the line end.
-void Filter::complete_line(const unsigned char *begin,
-                           const unsigned char *end) {
-  if (end > begin && end[-1] == carriage_return)
-    --end;
-  else if (end == begin)
-    pending_cr_ = false; // a held-back CR directly before this LF
-  if (in_long_line_) {
-    continue_line(begin, end);
-    in_long_line_ = false;
-    end_line(scanner_.finish());
-    return;
-  }
-  output_.put(begin, static_cast<size_t>(end - begin));
-  end_line(scanner_.scan_line(begin, end));
-}
-
-// Handles the next line if a line feed ends it within the bytes read.
-bool Filter::next_line_by_line() {
-  const unsigned char *lf =
-      bytes::find(input_ + searched_, input_ + end_, line_feed);
-  if (lf == nullptr) {
-    searched_ = end_;
-    return false;
-  }
-  complete_line(input_ + start_, lf);
-  start_ = searched_ = static_cast<size_t>(lf + 1 - input_);
-  return true;
-}
-
-// The input ended inside a line: it is still a line, and any CR in it
-// stays, as no LF follows.
-void Filter::last_line(const unsigned char *begin, const unsigned char *end) {
-  if (in_long_line_) {
-    continue_line(begin, end);
-    in_long_line_ = false;
-    end_line(scanner_.finish());
-  } else if (end > begin) {
-    output_.put(begin, static_cast<size_t>(end - begin));
-    end_line(scanner_.scan_line(begin, end));
-  }
-}
-
-// The buffer is full and holds no line end: pass it on as one piece.
-void Filter::long_line_piece() {
-  if (!in_long_line_) {
-    scanner_.reset();
-    in_long_line_ = true;
-  }
-  const unsigned char *end = input_ + end_;
-  const bool ends_in_cr = end[-1] == carriage_return;
-  continue_line(input_, ends_in_cr ? end - 1 : end);
-  pending_cr_ = ends_in_cr;
-  start_ = end_ = searched_ = 0;
-  partial_marked_ = false;
+  const unsigned char *kept = search_.search(input_, input_ + end_, false,
+                                             may_read_past_, paths_.names);
+  output_.put(input_, static_cast<size_t>(kept - input_));
+  start_ = static_cast<size_t>(kept - input_);
 }
 
 FilterResult Filter::run() {
   for (;;) {
     read_more();
-    // A long line under way ends at the first line feed, if any.
-    if (in_long_line_)
-      next_line_by_line();
-    if (block_pass_ && !in_long_line_)
-      block_pass();
-    else
-      while (next_line_by_line() && !output_.failed()) {
-      }
+    const LineOutput out{output_, search_, paths_, word_copies_,
+                         may_read_past_};
+    const ScanStop stop =
+        scan_lines({input_ + start_, input_ + resume_, marked_, long_line_},
+                   input_ + end_, !input_ended_, out);
+    take(stop.point);
+    if (stop.end_of_file != nullptr) {
+      end_ = static_cast<size_t>(stop.end_of_file - input_);
+      input_ended_ = true;
+    }
     if (output_.failed())
       return FilterResult::write_failed;
     if (input_ended_) {
-      last_line(input_ + start_, input_ + end_);
+      write_last_line(stop.point, input_ + end_, out);
       output_.flush();
       if (output_.failed())
         return FilterResult::write_failed;
       return read_failed_ ? FilterResult::read_failed : FilterResult::finished;
     }
     if (start_ == 0 && end_ == capacity_)
-      long_line_piece();
+      write_long_line_piece();
     output_.flush();
     if (output_.failed())
       return FilterResult::write_failed;
   }
 }
 
+} // namespace
 } // namespace filter_engine
 
-FilterResult run_filter(const ByteStreams &streams,
-                        const FilterBuffers &buffers, FilterPath path) {
-  filter_engine::Filter filter(streams, buffers, path);
+FilterPaths best_paths() {
+#if defined(__x86_64__)
+  if (have_avx2())
+    return {BlockWords::avx2, NameFinder::avx2};
+#endif
+#if defined(__SSE2__)
+  return {BlockWords::sse2, NameFinder::sse2};
+#else
+  return {BlockWords::scalar, NameFinder::scalar};
+#endif
+}
+
+bool can_run(BlockWords words) {
+  switch (words) {
+  case BlockWords::avx2:
+#if defined(__x86_64__)
+    return have_avx2();
+#else
+    return false;
+#endif
+  case BlockWords::sse2:
+#if defined(__SSE2__)
+    return true;
+#else
+    return false;
+#endif
+  case BlockWords::scalar:
+    return true;
+  }
+  return false;
+}
+
+bool can_run(NameFinder names) {
+  switch (names) {
+  case NameFinder::avx2:
+    return can_run(BlockWords::avx2);
+  case NameFinder::sse2:
+    return can_run(BlockWords::sse2);
+  case NameFinder::scalar:
+    return true;
+  }
+  return false;
+}
+
+FilterResult run_filter_with(const ByteStreams &streams,
+                             const FilterBuffers &buffers, FilterPaths paths) {
+  filter_engine::Filter filter(streams, buffers, paths);
   return filter.run();
+}
+
+FilterResult run_filter(const ByteStreams &streams,
+                        const FilterBuffers &buffers) {
+  return run_filter_with(streams, buffers, best_paths());
 }

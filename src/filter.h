@@ -1,7 +1,7 @@
 // The filter itself: DOS text in, annotated DOS text out, over whatever
 // byte streams the platform layer provides. It holds no memory of its own;
-// the caller lends it one input and one output buffer of any size (even a
-// single byte), and memory use never grows with the input.
+// the caller lends it one input and one output buffer, and memory use
+// never grows with the input.
 #pragma once
 
 #include <stddef.h>
@@ -14,6 +14,12 @@ struct ByteStreams {
   // Writes all `size` bytes. Returns false when writing failed.
   bool (*write)(void *context, const unsigned char *data, size_t size);
 };
+
+// Each buffer holds at least `minimum_buffer_capacity` bytes; the filter
+// stops the program (a trap) when given less. Buffers of a few hundred
+// bytes and more let it move whole words, and much larger ones mean fewer
+// calls to read and write.
+inline constexpr size_t minimum_buffer_capacity = 16;
 
 struct FilterBuffers {
   unsigned char *input;
@@ -28,20 +34,8 @@ enum class FilterResult {
   write_failed, // the run stopped at the failed write
 };
 
-// How complete lines that fit in the buffer are found and copied. Both give
-// the same output; `line_by_line` is the plain reference the block pass is
-// tested against. With a buffer of `smallest_block_pass_buffer` bytes or
-// less, lines always go one by one.
-constexpr size_t smallest_block_pass_buffer = 128;
-
-enum class FilterPath {
-  block_pass,   // one pass over each block; unchanged text copied in bulk
-  line_by_line, // each line searched for and handled on its own
-};
-
 FilterResult run_filter(const ByteStreams &streams,
-                        const FilterBuffers &buffers,
-                        FilterPath path = FilterPath::block_pass);
+                        const FilterBuffers &buffers);
 
 // The exit status for a run's result, the same on every platform: 0 when
 // the input ended, or when writing failed only because the reader went

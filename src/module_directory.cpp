@@ -1,25 +1,5 @@
 #include "module_directory.h"
 
-#include "tables/tables.h"
-
-constexpr ModuleEntry module_table[] = {
-    {tables::gdi, "GDI", tables::gdi_rows},
-    {tables::kernel, "KERNEL", tables::kernel_rows},
-    {tables::user, "USER", tables::user_rows},
-    {tables::lzexpand, "LZEXPAND", tables::lzexpand_rows},
-    {tables::wifeman, "WIFEMAN", tables::wifeman_rows},
-    {tables::win87em, "WIN87EM", tables::win87em_rows},
-    {tables::winnls, "WINNLS", tables::winnls_rows},
-    {tables::beep, "BEEP", tables::beep_rows},
-    {tables::comm, "COMM", tables::comm_rows},
-    {tables::egcn4, "EGCN4", tables::egcn4_rows},
-    {tables::keyboard, "KEYBOARD", tables::keyboard_rows},
-    {tables::mouse, "MOUSE", tables::mouse_rows},
-    {tables::system, "SYSTEM", tables::system_rows},
-};
-
-constexpr int16_t module_count = sizeof module_table / sizeof module_table[0];
-
 static_assert(module_count == 13);
 static_assert(tables::gdi_rows + tables::kernel_rows + tables::user_rows +
                   tables::lzexpand_rows + tables::wifeman_rows +

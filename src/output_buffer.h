@@ -1,23 +1,18 @@
-// The output buffer in front of the platform's write. It keeps a few bytes
-// of slack past its capacity so that short copies can move whole words and
-// never bother about the exact end. After one failed write it
-// drops everything, so callers need only check now and then.
+// The output buffer in front of the platform's write. When it is big
+// enough to keep slack (buffer_slack.h), short copies may move whole words
+// past the bytes that count. After one failed write it drops everything,
+// so callers need only check now and then.
 #pragma once
 
-#include "byte_classes.h"
+#include "buffer_slack.h"
 #include "bytes.h"
 #include "filter.h"
 
 class OutputBuffer {
 public:
-  static constexpr size_t slack = word_slack;
-
-  // `size` is the buffer's full length; up to `slack` bytes of it are kept
-  // free for overlong word copies when it is big enough to spare them.
   OutputBuffer(const ByteStreams &streams, unsigned char *buffer, size_t size)
-      : streams_(streams), buffer_(buffer),
-        capacity_(size > smallest_block_pass_buffer ? size - slack : size),
-        has_slack_(size > smallest_block_pass_buffer) {}
+      : streams_(streams), buffer_(buffer), capacity_(usable_size(size)),
+        has_slack_(::has_slack(size)) {}
 
   bool has_slack() const { return has_slack_; }
   bool failed() const { return failed_; }

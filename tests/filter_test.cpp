@@ -1,7 +1,9 @@
-// The whole filter over in-memory streams: DOS text rules, long lines,
-// failures, and the same input through every buffer size and read size,
-// checked against the plain model of the filter.
+// The whole filter over in-memory streams, on every path the processor
+// has: DOS text rules, long lines, failures, and the same input through
+// every buffer size and read size, checked against the plain model of the
+// filter.
 #include "filter.h"
+#include "filter_paths.h"
 
 #include "reference_model.h"
 
@@ -59,26 +61,43 @@ struct FilterRun {
 };
 
 FilterRun run(MemoryStreams &streams, size_t input_capacity,
-              size_t output_capacity,
-              FilterPath path = FilterPath::block_pass) {
+              size_t output_capacity, FilterPaths paths) {
   std::vector<unsigned char> input(input_capacity);
   std::vector<unsigned char> output(output_capacity);
   const ByteStreams byte_streams{&streams, MemoryStreams::read,
                                  MemoryStreams::write};
-  const FilterResult result = run_filter(
+  const FilterResult result = run_filter_with(
       byte_streams, {input.data(), input.size(), output.data(), output.size()},
-      path);
+      paths);
   return {result, streams.output};
 }
 
-FilterRun run(std::string_view input, size_t input_capacity = 4096,
-              size_t output_capacity = 4096, size_t read_size = SIZE_MAX,
-              FilterPath path = FilterPath::block_pass) {
-  MemoryStreams streams;
-  streams.input = input;
-  streams.read_size = read_size;
-  return run(streams, input_capacity, output_capacity, path);
-}
+// The smallest buffers the filter takes, and the smallest that keep slack.
+constexpr size_t smallest = minimum_buffer_capacity;
+constexpr size_t smallest_with_slack = 128;
+
+// Runs with the paths under test, or the fastest ones.
+class FilterTest : public testing::TestWithParam<FilterPaths> {
+protected:
+  void SetUp() override {
+    if (!can_run(GetParam().words) || !can_run(GetParam().names))
+      GTEST_SKIP() << "this processor lacks the path";
+  }
+
+  FilterRun run(MemoryStreams &streams, size_t input_capacity,
+                size_t output_capacity) const {
+    return ::run(streams, input_capacity, output_capacity, GetParam());
+  }
+
+  FilterRun run(std::string_view input, size_t input_capacity = 4096,
+                size_t output_capacity = 4096,
+                size_t read_size = SIZE_MAX) const {
+    MemoryStreams streams;
+    streams.input = input;
+    streams.read_size = read_size;
+    return run(streams, input_capacity, output_capacity);
+  }
+};
 
 struct TextCase {
   std::string_view name;
@@ -119,7 +138,7 @@ const TextCase text_cases[] = {
      "\xff\xfe imp GDI.1 (SETBKCOLOR)\r\n"},
 };
 
-TEST(Filter, FollowsTheDosTextRules) {
+TEST_P(FilterTest, FollowsTheDosTextRules) {
   for (const TextCase &c : text_cases) {
     SCOPED_TRACE(std::string(c.name));
     const FilterRun result = run(c.input);
@@ -129,9 +148,11 @@ TEST(Filter, FollowsTheDosTextRules) {
   }
 }
 
-// Every line becomes a long line with tiny buffers, so these runs hit each
-// refill boundary: inside names, separators, numbers and CR LF pairs.
-TEST(Filter, GivesTheSameOutputForEveryBufferAndReadSize) {
+// Every line becomes a long line with the smallest buffers, so these runs
+// hit each refill boundary: inside names, separators, numbers and CR LF
+// pairs; buffers just big enough for slack have the block pass meet long
+// lines too.
+TEST_P(FilterTest, GivesTheSameOutputForEveryBufferAndReadSize) {
   std::string input;
   for (const TextCase &c : text_cases)
     if (c.input.find('\x1a') == std::string_view::npos)
@@ -139,18 +160,17 @@ TEST(Filter, GivesTheSameOutputForEveryBufferAndReadSize) {
   input += "imp KERNEL.3\r\nimp USER.1 KERNEL.1\r\n\r\r\n\rimp GDI.1\r";
   const std::string expected = model::filter(input);
   std::vector<size_t> capacities;
-  for (size_t capacity = 1; capacity <= 20; ++capacity)
-    capacities.push_back(capacity); // line by line, every line a long line
-  for (size_t capacity = smallest_block_pass_buffer + 1;
-       capacity <= smallest_block_pass_buffer + 40; ++capacity)
-    capacities.push_back(capacity); // the block pass, with long lines too
+  for (size_t capacity = smallest; capacity <= smallest + 24; ++capacity)
+    capacities.push_back(capacity); // every line a long line
+  for (size_t capacity = smallest_with_slack;
+       capacity <= smallest_with_slack + 40; ++capacity)
+    capacities.push_back(capacity);
   capacities.push_back(4096);
   for (size_t capacity : capacities)
     for (size_t read_size :
          {size_t{1}, size_t{2}, size_t{3}, size_t{7}, SIZE_MAX})
       for (size_t out_capacity :
-           {size_t{1}, size_t{5}, smallest_block_pass_buffer + 1,
-            size_t{4096}}) {
+           {smallest, smallest + 5, smallest_with_slack, size_t{4096}}) {
         SCOPED_TRACE(testing::Message()
                      << "capacity " << capacity << " read " << read_size
                      << " out " << out_capacity);
@@ -162,7 +182,7 @@ TEST(Filter, GivesTheSameOutputForEveryBufferAndReadSize) {
 
 // Random listings built from fragments that meet at awkward places, run
 // with assorted buffer sizes and compared against the model.
-TEST(Filter, AgreesWithTheModelOnRandomInput) {
+TEST_P(FilterTest, AgreesWithTheModelOnRandomInput) {
   const std::string_view fragments[] = {
       "imp",    "im",    "p", "KERNEL",  "KERN",  "GDI", "USER",
       "SYSTEM", "EGCN4", ".", ":",       " ",     "\t",  "-",
@@ -177,25 +197,22 @@ TEST(Filter, AgreesWithTheModelOnRandomInput) {
     if (random() % 8 == 0)
       input.insert(random() % (input.size() + 1), 1, '\x1a');
     const std::string expected = model::filter(input);
-    const size_t capacity = 1 + random() % 24;
+    const size_t capacity = smallest + random() % 24;
     const size_t read_size = 1 + random() % 16;
     SCOPED_TRACE(testing::Message() << "round " << round);
-    ASSERT_EQ(run(input, capacity, 1 + random() % 9, read_size).output,
+    ASSERT_EQ(run(input, capacity, smallest + random() % 9, read_size).output,
               expected);
-    ASSERT_EQ(run(input, smallest_block_pass_buffer + 1 + random() % 64,
-                  smallest_block_pass_buffer + 1 + random() % 64,
-                  1 + random() % 100)
+    ASSERT_EQ(run(input, smallest_with_slack + random() % 64,
+                  smallest_with_slack + random() % 64, 1 + random() % 100)
                   .output,
               expected);
     ASSERT_EQ(run(input).output, expected);
-    ASSERT_EQ(run(input, 4096, 4096, SIZE_MAX, FilterPath::line_by_line).output,
-              expected);
   }
 }
 
-// The block pass against the plain line-by-line path on a listing with
-// every kind of line end, long lines and references at block boundaries.
-TEST(Filter, BlockPassMatchesLineByLine) {
+// A listing with every kind of line end, long lines and references at
+// block boundaries, through buffers of several sizes.
+TEST_P(FilterTest, AgreesWithTheModelOnAListing) {
   std::string input;
   std::mt19937 random(777);
   const std::string_view ends[] = {"\n", "\r\n", "\r\r\n", "\r"};
@@ -209,22 +226,41 @@ TEST(Filter, BlockPassMatchesLineByLine) {
       input += "mov si,di";
     input += ends[random() % std::size(ends)];
   }
-  for (size_t capacity : {smallest_block_pass_buffer + 1, size_t{300},
-                          size_t{4096}, size_t{1 << 18}})
+  const std::string expected = model::filter(input);
+  for (size_t capacity :
+       {smallest_with_slack, size_t{300}, size_t{4096}, size_t{1 << 18}})
     for (size_t read_size : {size_t{1000}, size_t{65536}}) {
       SCOPED_TRACE(testing::Message() << capacity << " " << read_size);
-      const FilterRun plain =
-          run(input, capacity, capacity, read_size, FilterPath::line_by_line);
-      const FilterRun block =
-          run(input, capacity, capacity, read_size, FilterPath::block_pass);
-      ASSERT_EQ(plain.result, FilterResult::finished);
-      ASSERT_EQ(block.result, FilterResult::finished);
-      ASSERT_TRUE(plain.output == block.output);
-      ASSERT_TRUE(plain.output == model::filter(input));
+      const FilterRun result = run(input, capacity, capacity, read_size);
+      ASSERT_EQ(result.result, FilterResult::finished);
+      ASSERT_TRUE(result.output == expected);
     }
 }
 
-TEST(Filter, KeepsAndAnnotatesLinesFarLongerThanItsBuffer) {
+// Names, numbers, markers and CR LF pairs cut by a refill at every offset
+// of a line longer than the buffer.
+TEST_P(FilterTest, CarriesALongLineAcrossEveryRefillOffset) {
+  const std::string_view tails[] = {
+      "imp KERNEL.3\r\n", "imp GDI\r\n", "imp USER.\r\n",
+      "KEYBOARD.0000000000000000000000000000000001 imp\r\n", "i\r\nmp GDI.1\n"};
+  for (size_t capacity : {smallest, smallest + 3, smallest_with_slack})
+    for (std::string_view tail : tails)
+      for (size_t offset = 0; offset < 2 * capacity; ++offset) {
+        std::string input(capacity + offset, 'W');
+        input += tail;
+        SCOPED_TRACE(testing::Message()
+                     << capacity << " " << offset << " " << std::string(tail));
+        ASSERT_EQ(run(input, capacity, smallest).output, model::filter(input));
+      }
+}
+
+TEST_P(FilterTest, RefusesBuffersBelowTheMinimum) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(run("imp GDI.1\n", smallest - 1, 4096), "");
+  EXPECT_DEATH(run("imp GDI.1\n", 4096, 0), "");
+}
+
+TEST_P(FilterTest, KeepsAndAnnotatesLinesFarLongerThanItsBuffer) {
   std::string line(1 << 20, 'a');
   line += "imp USER.520";
   const std::string input = line + "\r\nimp GDI.1\r\n" + line;
@@ -232,14 +268,14 @@ TEST(Filter, KeepsAndAnnotatesLinesFarLongerThanItsBuffer) {
       line + " (WNETGETERRORTEXT)\r\nimp GDI.1 (SETBKCOLOR)\r\n" + line +
       " (WNETGETERRORTEXT)\r\n";
   EXPECT_EQ(run(input, 64 * 1024, 4096).output, expected);
-  EXPECT_EQ(run(input, 100, 7, 33).output, expected);
+  EXPECT_EQ(run(input, 100, smallest, 33).output, expected);
 }
 
-TEST(Filter, WritesWhatWasReadBeforeAReadFailure) {
+TEST_P(FilterTest, WritesWhatWasReadBeforeAReadFailure) {
   MemoryStreams streams;
   streams.input = "imp GDI.1\nimp KERN";
   streams.fail_read_at_end = true;
-  for (size_t capacity : {size_t{3}, size_t{4096}}) {
+  for (size_t capacity : {smallest, size_t{4096}}) {
     streams.input = "imp GDI.1\nimp KERNEL.3";
     streams.output.clear();
     streams.read_failed = false;
@@ -252,7 +288,7 @@ TEST(Filter, WritesWhatWasReadBeforeAReadFailure) {
   }
 }
 
-TEST(Filter, StopsAtTheFirstFailedWrite) {
+TEST_P(FilterTest, StopsAtTheFirstFailedWrite) {
   std::string input;
   for (int i = 0; i < 2000; ++i)
     input += i % 2 ? "imp GDI.1\n" : "plain\n";
@@ -272,7 +308,7 @@ TEST(Filter, StopsAtTheFirstFailedWrite) {
 
 // Each block read is written before the next read, so an interactive
 // pipeline gets its answer at once.
-TEST(Filter, WritesEachBlockBeforeReadingTheNext) {
+TEST_P(FilterTest, WritesEachBlockBeforeReadingTheNext) {
   struct Streams {
     std::vector<std::string> blocks{"imp GDI.1\n", "abc", "def\n"};
     size_t next = 0;
@@ -298,13 +334,34 @@ TEST(Filter, WritesEachBlockBeforeReadingTheNext) {
       }};
   unsigned char input[4096];
   unsigned char output[4096];
-  ASSERT_EQ(
-      run_filter(byte_streams, {input, sizeof input, output, sizeof output}),
-      FilterResult::finished);
+  ASSERT_EQ(run_filter_with(byte_streams,
+                            {input, sizeof input, output, sizeof output},
+                            GetParam()),
+            FilterResult::finished);
   const std::vector<std::string> expected{
       "", "imp GDI.1 (SETBKCOLOR)\r\n", "imp GDI.1 (SETBKCOLOR)\r\n",
       "imp GDI.1 (SETBKCOLOR)\r\nabcdef\r\n"};
   EXPECT_EQ(streams.output_before_read, expected);
 }
+
+std::string path_name(const testing::TestParamInfo<FilterPaths> &info) {
+  switch (info.param.words) {
+  case BlockWords::avx2:
+    return "avx2";
+  case BlockWords::sse2:
+    return "sse2";
+  case BlockWords::scalar:
+    break;
+  }
+  return "scalar";
+}
+
+// Each block pass with the name search of the same kind.
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FilterTest,
+    testing::Values(FilterPaths{BlockWords::avx2, NameFinder::avx2},
+                    FilterPaths{BlockWords::sse2, NameFinder::sse2},
+                    FilterPaths{BlockWords::scalar, NameFinder::scalar}),
+    path_name);
 
 } // namespace

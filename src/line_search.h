@@ -1,0 +1,107 @@
+// The annotation rule for one line: module by module in directory order,
+// the first occurrence of the module's name; skip it and one more
+// character, and read a signed decimal ordinal there. The first module
+// with a non-zero ordinal decides the line's annotation, if the line holds
+// the marker "imp" (which the caller finds as it splits lines).
+//
+// One search serves every line: a line held whole is one piece, and a
+// line longer than the input buffer is handed over in pieces, with what
+// the rule needs (which names have occurred, numbers being read) carried
+// from one piece to the next. One pass over a piece finds the first
+// occurrence of every name: positions that hold the first byte of some
+// name are found in bulk, and each is confirmed by comparing masked words.
+#pragma once
+
+#include "name_index.h"
+
+#include <stddef.h>
+#include <stdint.h>
+
+// What a line gets appended: nothing, or " (name)", or " (Unknown)" when
+// `name` is null.
+struct Annotation {
+  bool present;
+  const char *name;
+};
+
+// How positions that may begin a name are found: 32 or 16 at a time with
+// AVX2 or SSE2 where the processor has them, one by one elsewhere.
+enum class NameFinder : uint8_t { avx2, sse2, scalar };
+
+// The ordinal after a name: one character of any kind is skipped, then
+// blanks, one optional sign and decimal digits, kept modulo 2^16 and read
+// as signed. No digits give 0. Reading can stop at the end of a piece and
+// go on in the next.
+struct OrdinalReader {
+  enum class Phase : uint8_t { skip_one, blanks, digits, done };
+  Phase phase = Phase::skip_one;
+  bool negative = false;
+  uint16_t value = 0;
+
+  // Reads [at, end) as far as the number goes; returns where it stopped,
+  // which is `end` unless the number is complete.
+  const unsigned char *read(const unsigned char *at, const unsigned char *end);
+  int16_t ordinal() const;
+};
+
+class LineSearch {
+public:
+  // A piece that does not end its line is searched up to this many bytes
+  // short of its end, as a name found there could run on into the next.
+  static constexpr size_t held_back = name_index::word_size - 1;
+
+  // Starts a new line.
+  void start_line();
+
+  // Searches the next piece [begin, end) of the line. When `last` is set
+  // the piece ends the line and is searched whole; otherwise the search
+  // stops `held_back` bytes short of the end (so the piece must be longer
+  // than that) and returns where: the caller hands the bytes from there
+  // over again, at the start of the next piece. With `may_read_past`, up
+  // to 31 bytes past `end` may be loaded (their contents never count).
+  const unsigned char *search(const unsigned char *begin,
+                              const unsigned char *end, bool last,
+                              bool may_read_past, NameFinder finder);
+
+  // The annotation for the line searched since start_line, once its last
+  // piece is in; `marked` says whether the line holds the marker.
+  Annotation result(bool marked) const;
+
+  // Both at once, for a line held whole.
+  Annotation search_line(const unsigned char *begin, const unsigned char *end,
+                         bool may_read_past, NameFinder finder) {
+    start_line();
+    search(begin, end, true, may_read_past, finder);
+    return result(true);
+  }
+
+  // True once nothing further in the line can change its annotation.
+  bool decided() const { return (wanted_ | reading_) == 0; }
+
+private:
+  template <NameFinder finder>
+  const unsigned char *search_with(const unsigned char *begin,
+                                   const unsigned char *end, bool last,
+                                   bool may_read_past);
+  const unsigned char *search_avx2(const unsigned char *begin,
+                                   const unsigned char *end, bool last,
+                                   bool may_read_past);
+  void read_ordinal(int module, const unsigned char *from,
+                    const unsigned char *stop, const unsigned char *end,
+                    bool last);
+  void won_by(int module);
+
+  // Modules whose names are still looked for: not found yet, and before
+  // any module known to have a non-zero ordinal.
+  name_index::ModuleSet wanted_ = 0;
+  // Found, with an ordinal that runs on into the next piece.
+  name_index::ModuleSet reading_ = 0;
+  // The first module in directory order found with a non-zero ordinal, or
+  // module_count.
+  int winner_ = module_count;
+  int16_t winning_ordinal_ = 0;
+  OrdinalReader readers_[module_count] = {};
+  // For a module in reading_: where its reading goes on, in bytes from
+  // the start of the next piece.
+  uint8_t resume_[module_count] = {};
+};

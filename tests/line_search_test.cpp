@@ -1,0 +1,207 @@
+// The rule for one line, on every path the processor has: a line held
+// whole, and the same line handed over in pieces cut at every place, the
+// way the filter hands over a line longer than its buffer.
+#include "filter_paths.h"
+#include "line_search.h"
+
+#include "reference_model.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+std::string text_of(Annotation annotation) {
+  if (!annotation.present)
+    return "";
+  return std::string(" (") +
+         (annotation.name != nullptr ? annotation.name : "Unknown") + ")";
+}
+
+// The line in a buffer of its own with room after it, as in the filter's
+// input buffer, where words may be loaded past the end.
+struct Held {
+  std::vector<unsigned char> bytes;
+  explicit Held(std::string_view line) : bytes(line.begin(), line.end()) {
+    bytes.resize(line.size() + 32, 'x');
+  }
+  const unsigned char *begin() const { return bytes.data(); }
+  const unsigned char *end() const { return bytes.data() + bytes.size() - 32; }
+};
+
+std::string search_whole(std::string_view line, NameFinder finder,
+                         bool may_read_past) {
+  const Held held(line);
+  LineSearch search;
+  return text_of(
+      search.search_line(held.begin(), held.end(), may_read_past, finder));
+}
+
+// Hands the line over as the filter does with a long line: pieces of
+// `piece` bytes (more than held_back), each after the first starting with
+// the bytes the previous one held back; `first` makes the first piece
+// shorter, so that the cuts fall everywhere.
+std::string search_in_pieces(std::string_view line, size_t piece, size_t first,
+                             NameFinder finder) {
+  const Held held(line);
+  LineSearch search;
+  search.start_line();
+  const unsigned char *at = held.begin();
+  size_t size = first;
+  while (static_cast<size_t>(held.end() - at) > size) {
+    at = search.search(at, at + size, false, false, finder);
+    size = piece;
+  }
+  search.search(at, held.end(), true, false, finder);
+  return text_of(search.result(true));
+}
+
+class LineSearchOnPath : public testing::TestWithParam<NameFinder> {
+protected:
+  void SetUp() override {
+    if (!can_run(GetParam()))
+      GTEST_SKIP() << "this processor lacks the path";
+  }
+};
+
+using namespace std::string_view_literals;
+
+struct LineCase {
+  std::string_view line;
+  std::string_view annotation;
+};
+
+using namespace std::string_view_literals;
+
+const LineCase line_cases[] = {
+    {"call imp KERNEL.3", " (GETVERSION)"},
+    {"simple GDI.1", " (SETBKCOLOR)"}, // the marker inside a word
+    {"IMP GDI.1", ""},                 // the marker is case-sensitive
+    {"KERNEL.3", ""},                  // no marker at all
+    {"GDI.1 imp", " (SETBKCOLOR)"},    // the marker may come last
+    {"im p GDI.1", ""},
+    {"imp GDI.0", ""}, // zero passes the module over
+    {"imp GDI.0 KERNEL.3", " (GETVERSION)"},
+    {"imp KERNEL:30", " (WAITEVENT)"},  // any separator
+    {"imp KERNEL. 3", " (GETVERSION)"}, // blanks after the separator
+    {"imp KERNEL.\t \t3", " (GETVERSION)"},
+    {"imp KERNEL.\v3", ""}, // only spaces and tabs are blanks
+    {"imp KERNEL.\r3", ""},
+    {"imp KERNEL3", ""}, // the 3 is the skipped character
+    {"imp GDI..1", ""},
+    {"imp KERNEL.3x", " (GETVERSION)"},
+    {"imp KERNEL.+3", " (GETVERSION)"},
+    {"imp KERNEL. -3", " (Unknown)"},
+    {"imp KERNEL.- 3", ""}, // no blanks after the sign
+    {"imp KERNEL.+-3", ""},
+    {"imp KERNEL.-3", " (Unknown)"},
+    {"imp KERNEL.-65533", " (GETVERSION)"}, // low 16 bits of -65533 are 3
+    {"imp GDI.107", " (Unknown)"},          // a gap
+    {"imp GDI.999", " (Unknown)"},          // above the last row
+    {"imp GDI.65537", " (SETBKCOLOR)"},     // low 16 bits
+    {"imp GDI.00000000000000000000000000000000000001", " (SETBKCOLOR)"},
+    {"imp GDI.18446744073709551617", " (SETBKCOLOR)"}, // 2^64 + 1
+    {"imp GDI.65536", ""},                             // low 16 bits are 0
+    {"imp KERNEL.32771", " (Unknown)"},                // reads as negative
+    {"imp USER USER.5", ""}, // only the first occurrence counts
+    {"imp USERS.1", ""},
+    {"imp KERNEL.3 GDI.1", " (SETBKCOLOR)"}, // directory order decides
+    {"imp USER.1 KERNEL.1", " (FATALEXIT)"},
+    {"imp %d GDI.2", " (SETBKMODE)"},
+    {"", ""},
+    {"imp", ""},
+    {"imp GDI", ""},  // the name ends the line
+    {"imp GDI.", ""}, // so does the separator
+    {"imp GDI.-", ""},
+    {"imp GGDI.1", " (SETBKCOLOR)"}, // a match after a false start
+    {"imp KERNKERNEL.3", " (GETVERSION)"},
+    {"iimp GDI.1", " (SETBKCOLOR)"},
+    {"imimp GDI.1", " (SETBKCOLOR)"},
+    {"imp\0GDI.1"sv, " (SETBKCOLOR)"}, // NUL is an ordinary byte
+    {"imp GDI\0"
+     "1"sv,
+     " (SETBKCOLOR)"},
+    {"imp KERNEL.3\r", " (GETVERSION)"},
+    {"imp USER.183 COMM.1", " (GETCARETPOS)"},
+    {"imp SYSTEM.20", " (A20_PROC)"},
+    {"imp WIN87EM.1", " (__FPMATH)"},
+    {"imp EGCN4.500", " (USERREPAINTDISABLE)"},
+};
+
+TEST_P(LineSearchOnPath, AppliesTheRuleToWholeAndSplitLines) {
+  for (const LineCase &c : line_cases) {
+    // The filter finds the marker; the search gets marked lines only.
+    if (c.line.find("imp") == std::string_view::npos)
+      continue;
+    SCOPED_TRACE(std::string(c.line));
+    EXPECT_EQ(model::annotation(c.line), c.annotation);
+    EXPECT_EQ(search_whole(c.line, GetParam(), true), c.annotation);
+    EXPECT_EQ(search_whole(c.line, GetParam(), false), c.annotation);
+    for (size_t piece = LineSearch::held_back + 1;
+         piece <= LineSearch::held_back + 3; ++piece)
+      for (size_t first = LineSearch::held_back + 1;
+           first <= LineSearch::held_back + piece; ++first)
+        EXPECT_EQ(search_in_pieces(c.line, piece, first, GetParam()),
+                  c.annotation)
+            << piece << " " << first;
+  }
+}
+
+// Names, separators and long numbers that straddle a piece's end at every
+// offset.
+TEST_P(LineSearchOnPath, CarriesNamesAndNumbersAcrossPieces) {
+  const std::string_view tails[] = {
+      "imp KERNEL.3",     "imp WIN87EM.00000000000000000000000000000005",
+      "imp GDI",          "imp EGCN4.  -65036",
+      "KEYBOARD.1 imp",   "imp MOUSE.0 SYSTEM.0000 WINNLS.20",
+      "imp USER.1 GDI.2", "imp LZEXPAND\r"};
+  for (std::string_view tail : tails)
+    for (size_t offset = 0; offset < 24; ++offset) {
+      std::string line(offset, 'K');
+      line += tail;
+      SCOPED_TRACE(line);
+      const std::string expected = model::annotation(line);
+      for (size_t piece : {size_t{8}, size_t{9}, size_t{13}})
+        ASSERT_EQ(search_in_pieces(line, piece, piece, GetParam()), expected)
+            << piece;
+    }
+}
+
+TEST_P(LineSearchOnPath, FindsAReferenceFarIntoALongLine) {
+  std::string line(1 << 20, 'x');
+  line += " imp USER.520";
+  const std::string expected = " (WNETGETERRORTEXT)";
+  EXPECT_EQ(search_whole(line, GetParam(), true), expected);
+  EXPECT_EQ(search_in_pieces(line, 4096, 1000, GetParam()), expected);
+  EXPECT_EQ(search_in_pieces(line, 8, 8, GetParam()), expected);
+}
+
+TEST_P(LineSearchOnPath, StartLineForgetsThePreviousLine) {
+  const Held first("imp KERNEL.3");
+  const Held second("imp KERNEL.0");
+  LineSearch search;
+  search.search_line(first.begin(), first.end(), true, GetParam());
+  EXPECT_EQ(text_of(search.search_line(second.begin(), second.end(), true,
+                                       GetParam())),
+            "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Finders, LineSearchOnPath,
+                         testing::Values(NameFinder::avx2, NameFinder::sse2,
+                                         NameFinder::scalar),
+                         [](const testing::TestParamInfo<NameFinder> &info) {
+                           switch (info.param) {
+                           case NameFinder::avx2:
+                             return "avx2";
+                           case NameFinder::sse2:
+                             return "sse2";
+                           case NameFinder::scalar:
+                             break;
+                           }
+                           return "scalar";
+                         });
+
+} // namespace
