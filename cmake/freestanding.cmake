@@ -14,7 +14,7 @@ set(CMAKE_REQUIRED_FLAGS "-m16 -ffreestanding -nostdlib")
 check_cxx_source_compiles("extern \"C\" void _start() {}" ORDNAMES_HAVE_M16)
 unset(CMAKE_REQUIRED_FLAGS)
 
-if(WIN32 OR ORDNAMES_SANITIZE OR ORDNAMES_FUZZ)
+if(WIN32 OR CMAKE_CROSSCOMPILING OR ORDNAMES_SANITIZE OR ORDNAMES_FUZZ)
   # The 16-bit build belongs to the plain native build only.
 elseif(ORDNAMES_HAVE_M16)
   add_library(ordnames_core_freestanding OBJECT ${ORDNAMES_CORE_SOURCES})

@@ -28,6 +28,9 @@ if(WIN32)
   return()
 endif()
 
+if(CMAKE_CROSSCOMPILING)
+  return() # a build for another processor, tested from the native build
+endif()
 if(ORDNAMES_SANITIZE OR ORDNAMES_FUZZ)
   message(STATUS "ordnames: sanitizer and fuzzing builds leave out the Windows build (ordnames.exe)")
   return()
