@@ -1,6 +1,7 @@
 // Micro-benchmarks of the pieces on the hot path: the search of a marked
 // line, the lookup of a name, and the whole filter over a listing held in
 // memory, on each path the processor has.
+#include "buffer_slack.h"
 #include "filter.h"
 #include "filter_paths.h"
 #include "line_search.h"
@@ -39,11 +40,12 @@ void search_marked_line(benchmark::State &state) {
   LineSearch search;
   size_t i = 0;
   for (std::string &line : lines)
-    line.append(32, '\0');
+    line.append(word_slack, '\0');
   for (auto _ : state) {
     const std::string &line = lines[i++ % lines.size()];
     benchmark::DoNotOptimize(search.search_line(
-        bytes_of(line), bytes_of(line) + line.size() - 32, true, finder));
+        bytes_of(line), bytes_of(line) + line.size() - word_slack, true,
+        finder));
   }
 }
 BENCHMARK(search_marked_line)->ArgName("finder")->DenseRange(0, 2);

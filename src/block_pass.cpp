@@ -182,8 +182,11 @@ LinePass<Words>::blocks(ScanPoint point, const unsigned char *end,
                         const unsigned char *&end_of_file) {
   const unsigned char *at = point.at;
   uint64_t cr_before = at > point.line && at[-1] == carriage_return ? 1 : 0;
+  // Whether to look for quiet blocks: not while the text has LF line
+  // ends, where no block is quiet.
+  bool quiet_likely = true;
   while (end - at >= classified_reach) {
-    if (!point.marked && at > point.line) {
+    if (quiet_likely && !point.marked && at > point.line) {
       // Blocks with nothing to do are passed over in a tight loop; where
       // it stops, the line under way is found again by looking back.
       const unsigned char *busy = Words::skip_quiet(at, end - classified_reach);
@@ -211,6 +214,7 @@ LinePass<Words>::blocks(ScanPoint point, const unsigned char *end,
     const uint64_t bare_line_feeds =
         line_feeds & ~((classes.carriage_returns << 1) | cr_before);
     cr_before = classes.carriage_returns >> 63;
+    quiet_likely = bare_line_feeds == 0;
     if (markers == 0 && !(point.marked && line_feeds != 0)) {
       // No line in this block gets an annotation: at most CRs go in.
       if (bare_line_feeds != 0)

@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-inline constexpr size_t word_slack = 32;
+inline constexpr size_t word_slack = 64;
 inline constexpr size_t smallest_buffer_with_slack = 4 * word_slack;
 
 constexpr bool has_slack(size_t size) {

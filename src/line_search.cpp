@@ -1,9 +1,12 @@
 #include "line_search.h"
 
+#include "buffer_slack.h"
 #include "bytes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+#include <utility>
 #endif
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -42,17 +45,37 @@ const unsigned char *digits_end(const unsigned char *at,
   return at;
 }
 
+// The number the eight decimal digits of a word stand for, first digit
+// first in memory: pairs, then fours, then all eight, in three
+// multiplications.
+uint32_t eight_digits(uint64_t word) {
+  if constexpr (name_index::big_endian)
+    word = __builtin_bswap64(word);
+  word -= 0x3030303030303030;
+  word = word * 10 + (word >> 8);
+  constexpr uint64_t low_of_pairs = 0x000000ff000000ff;
+  word = ((word & low_of_pairs) * (100 + (1000000ull << 32)) +
+          ((word >> 16) & low_of_pairs) * (1 + (10000ull << 32))) >>
+         32;
+  return static_cast<uint32_t>(word);
+}
+
 // The value modulo 2^16 of `value` followed by the digits [from, to). As
-// 10^16 is a multiple of 2^16, only the last sixteen digits can count.
+// 10^16 is a multiple of 2^16, only the last sixteen digits can count;
+// whole words of eight go at once, 10^8 being 57600 modulo 2^16.
 uint16_t append_digits(uint16_t value, const unsigned char *from,
                        const unsigned char *to) {
   constexpr ptrdiff_t counted = 16;
+  constexpr uint32_t ten_to_the_eighth = 57600;
   if (to - from > counted) {
     value = 0;
     from = to - counted;
   }
-  for (; from < to; ++from)
+  for (; (to - from) % static_cast<ptrdiff_t>(word_size) != 0; ++from)
     value = static_cast<uint16_t>(value * 10u + (*from - '0'));
+  for (; from < to; from += word_size)
+    value = static_cast<uint16_t>(value * ten_to_the_eighth +
+                                  eight_digits(load_word(from)));
   return value;
 }
 
@@ -107,87 +130,241 @@ template <typename Visit>
   return true;
 }
 
-// The same in words of Lanes::width bytes, which may be loaded while they
-// end at `loadable` or before.
-template <class Lanes, typename Visit>
-[[gnu::always_inline]] inline void
-each_start_in_lanes(const unsigned char *at, const unsigned char *stop,
-                    const unsigned char *loadable, Visit &visit) {
-  constexpr ptrdiff_t width = Lanes::width;
-  const Lanes lanes;
-  while (at < stop && loadable - at >= width) {
-    uint64_t starts = lanes.first_bytes(at);
-    if (stop - at < width)
-      starts &= (uint64_t{1} << (stop - at)) - 1;
-    for (; starts != 0; starts &= starts - 1)
-      if (!visit(at + __builtin_ctzll(starts)))
-        return;
-    at += width;
-  }
-  each_start_scalar(at, stop, visit);
+#if defined(__SSE2__)
+// Each byte of each name repeated across a vector, for the compares below
+// to take straight from memory.
+struct alignas(32) Splat {
+  unsigned char bytes[32];
+};
+
+constexpr auto build_splats() {
+  struct Splats {
+    Splat of[module_count][word_size];
+  } splats{};
+  for (int m = 0; m < module_count; ++m)
+    for (size_t k = 0; k < index.names[m].length; ++k)
+      for (unsigned char &byte : splats.of[m][k].bytes)
+        byte = static_cast<unsigned char>(module_table[m].name[k]);
+  return splats;
 }
 
-#if defined(__SSE2__)
-// First bytes of names, sixteen positions at a time: one compare for each
-// distinct first byte.
+constexpr auto name_splats = build_splats();
+using Splats = decltype(name_splats);
+
+template <int M>
+using name_positions = std::make_integer_sequence<int, index.names[M].length>;
+
+// For each module, the positions of a word of `Lanes::width` positions at
+// which its whole name stands, one bit each; `at` must have
+// Lanes::width + 7 bytes loadable. Every name is compared at every
+// position, without a branch.
+template <class Lanes, int M, int... K>
+[[gnu::always_inline]] inline typename Lanes::Vector
+name_at_each(const unsigned char *at, const Splats &splats,
+             std::integer_sequence<int, K...>) {
+  typename Lanes::Vector all = Lanes::ones();
+  ((all = Lanes::both(all, Lanes::same(at + K, splats.of[M][K]))), ...);
+  return all;
+}
+
+template <class Lanes, int M>
+[[gnu::always_inline]] inline uint64_t
+name_positions_in(const unsigned char *at, const Splats &splats) {
+  return Lanes::bits(name_at_each<Lanes, M>(at, splats, name_positions<M>{}));
+}
+
+// The positions of the word at which some name stands.
+template <class Lanes, int... M>
+[[gnu::always_inline]] inline uint64_t
+any_name_in(const unsigned char *at, std::integer_sequence<int, M...>) {
+  const Splats *splats = &name_splats;
+  asm("" : "+r"(splats));
+  typename Lanes::Vector any = Lanes::none();
+  ((any = Lanes::either(
+        any, name_at_each<Lanes, M>(at, *splats, name_positions<M>{}))),
+   ...);
+  return Lanes::bits(any);
+}
+
+// The splats are read through a pointer the compiler cannot see through,
+// so that each compare takes its operand from memory rather than building
+// the constant in a register first.
+template <class Lanes, int... M>
+[[gnu::always_inline]] inline void names_in(const unsigned char *at,
+                                            uint64_t (&positions)[module_count],
+                                            std::integer_sequence<int, M...>) {
+  const Splats *splats = &name_splats;
+  asm("" : "+r"(splats));
+  ((positions[M] = name_positions_in<Lanes, M>(at, *splats)), ...);
+}
+
+// Sixteen positions at a time. A word is worth comparing with the names
+// when it holds the first byte of some name.
 struct Sse2Lanes {
+  using Vector = __m128i;
   static constexpr ptrdiff_t width = 16;
-  uint64_t first_bytes(const unsigned char *at) const {
-    const __m128i bytes =
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+  static Vector ones() { return _mm_set1_epi8(-1); }
+  static Vector none() { return _mm_setzero_si128(); }
+  static Vector both(Vector a, Vector b) { return _mm_and_si128(a, b); }
+  static Vector either(Vector a, Vector b) { return _mm_or_si128(a, b); }
+  static Vector same(const unsigned char *at, unsigned char c) {
+    return _mm_cmpeq_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)),
+        _mm_set1_epi8(static_cast<char>(c)));
+  }
+  static Vector same(const unsigned char *at, const Splat &splat) {
+    return _mm_cmpeq_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)),
+        _mm_load_si128(reinterpret_cast<const __m128i *>(splat.bytes)));
+  }
+  static uint64_t bits(Vector found) {
+    return static_cast<unsigned>(_mm_movemask_epi8(found));
+  }
+  uint64_t name_starts(const unsigned char *at) const {
     __m128i found = _mm_setzero_si128();
     for (int k = 0; k < index.first_byte_count; ++k)
-      found = _mm_or_si128(
-          found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(
-                                           index.first_bytes[k]))));
-    return static_cast<unsigned>(_mm_movemask_epi8(found));
+      found = _mm_or_si128(found, same(at, index.first_bytes[k]));
+    return bits(found);
   }
 };
 #endif
 
 #if defined(__x86_64__)
-// Thirty-two positions at a time: the low and the high nibble of each
-// byte look up bit sets in two tables, which meet only for first bytes;
-// two more tables give the second byte that must follow each of them.
+// Thirty-two positions at a time. A word is worth comparing with the
+// names when it holds a name's first two bytes: the low and the high
+// nibble of each byte look up bit sets in two tables, which meet only for
+// first bytes, and two more tables give the second byte that must follow.
 struct Avx2Lanes {
+  using Vector = __m256i;
   static constexpr ptrdiff_t width = 32;
-  [[gnu::target("avx2")]] static __m256i table(const unsigned char *bytes) {
+  [[gnu::target("avx2")]] static Vector ones() { return _mm256_set1_epi8(-1); }
+  [[gnu::target("avx2")]] static Vector none() {
+    return _mm256_setzero_si256();
+  }
+  [[gnu::target("avx2")]] static Vector both(Vector a, Vector b) {
+    return _mm256_and_si256(a, b);
+  }
+  [[gnu::target("avx2")]] static Vector either(Vector a, Vector b) {
+    return _mm256_or_si256(a, b);
+  }
+  [[gnu::target("avx2")]] static Vector load(const unsigned char *at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+  }
+  [[gnu::target("avx2")]] static Vector same(const unsigned char *at,
+                                             unsigned char c) {
+    return _mm256_cmpeq_epi8(load(at), _mm256_set1_epi8(static_cast<char>(c)));
+  }
+  [[gnu::target("avx2")]] static Vector same(const unsigned char *at,
+                                             const Splat &splat) {
+    return _mm256_cmpeq_epi8(
+        load(at),
+        _mm256_load_si256(reinterpret_cast<const __m256i *>(splat.bytes)));
+  }
+  [[gnu::target("avx2")]] static uint64_t bits(Vector found) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(found));
+  }
+  [[gnu::target("avx2")]] static Vector table(const unsigned char *bytes) {
     return _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes)));
   }
-  __m256i low_table;
-  __m256i high_table;
-  __m256i second_tables[2];
-  __m256i second_high;
+  Vector low_table;
+  Vector high_table;
+  Vector second_tables[2];
+  Vector second_high;
   [[gnu::target("avx2")]] Avx2Lanes()
       : low_table(table(index.low_nibble)),
         high_table(table(index.high_nibble)),
         second_tables{table(index.second_low[0]), table(index.second_low[1])},
         second_high(
             _mm256_set1_epi8(static_cast<char>(index.high_nibbles[1]))) {}
-  [[gnu::target("avx2")]] uint64_t first_bytes(const unsigned char *at) const {
-    const __m256i nibble = _mm256_set1_epi8(0x0f);
-    const __m256i bytes =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
-    const __m256i next =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 1));
-    const __m256i low = _mm256_and_si256(bytes, nibble);
-    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
-    const __m256i first =
+  [[gnu::target("avx2")]] uint64_t name_starts(const unsigned char *at) const {
+    const Vector nibble = _mm256_set1_epi8(0x0f);
+    const Vector bytes = load(at);
+    const Vector low = _mm256_and_si256(bytes, nibble);
+    const Vector high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
+    const Vector first =
         _mm256_and_si256(_mm256_shuffle_epi8(low_table, low),
                          _mm256_shuffle_epi8(high_table, high));
-    const __m256i second =
+    // Most words of most lines hold no first byte at all.
+    if (_mm256_testz_si256(first, first))
+      return 0;
+    const Vector second =
         _mm256_blendv_epi8(_mm256_shuffle_epi8(second_tables[0], low),
                            _mm256_shuffle_epi8(second_tables[1], low),
                            _mm256_cmpeq_epi8(high, second_high));
-    const __m256i none = _mm256_cmpeq_epi8(first, _mm256_setzero_si256());
-    const __m256i pair =
-        _mm256_andnot_si256(none, _mm256_cmpeq_epi8(next, second));
-    return static_cast<uint32_t>(_mm256_movemask_epi8(pair));
+    const Vector none = _mm256_cmpeq_epi8(first, _mm256_setzero_si256());
+    const Vector pair =
+        _mm256_andnot_si256(none, _mm256_cmpeq_epi8(load(at + 1), second));
+    return bits(pair);
   }
 };
 #endif
 
+#if defined(__SSE2__)
+// Finds the first occurrences in [at, stop) of the names of `found.wanted`
+// a word of Lanes::width positions at a time, while the word and seven
+// bytes after it end at `loadable` or before; the rest goes one by one.
+template <class Lanes, typename Visit>
+[[gnu::always_inline]] inline void
+find_in_lanes(Occurrences &found, const unsigned char *at,
+              const unsigned char *stop, const unsigned char *end,
+              const unsigned char *loadable, Visit &visit) {
+  constexpr ptrdiff_t width = Lanes::width;
+  constexpr ptrdiff_t reach = width + static_cast<ptrdiff_t>(word_size) - 1;
+  constexpr int few_starts = 3;
+  const Lanes lanes;
+  for (; at < stop && loadable - at >= reach; at += width) {
+    const uint64_t valid = stop - at >= width
+                               ? ~uint64_t{0} >> (64 - width)
+                               : (uint64_t{1} << (stop - at)) - 1;
+    uint64_t starts = lanes.name_starts(at) & valid;
+    if (starts == 0)
+      continue;
+    if (__builtin_popcountll(starts) <= few_starts) {
+      // A few places to look at: each is confirmed on its own.
+      for (; starts != 0; starts &= starts - 1)
+        if (!visit(at + __builtin_ctzll(starts)))
+          return;
+      continue;
+    }
+    // Many: every name is compared at every position of the word at once.
+    if ((any_name_in<Lanes>(at,
+                            std::make_integer_sequence<int, module_count>{}) &
+         valid) == 0)
+      continue;
+    uint64_t positions[module_count];
+    names_in<Lanes>(at, positions,
+                    std::make_integer_sequence<int, module_count>{});
+    ModuleSet hits = 0;
+    for (int module = 0; module < module_count; ++module)
+      hits |= static_cast<ModuleSet>(
+          ((positions[module] & valid) != 0 ? 1u : 0u) << module);
+    hits &= found.wanted;
+    for (; hits != 0; hits &= static_cast<ModuleSet>(hits - 1)) {
+      const int module = __builtin_ctz(hits);
+      uint64_t here = positions[module] & valid;
+      if (end - at < reach) {
+        // Near the end of the piece: a name must end by `end`.
+        const ptrdiff_t fit = end - at - index.names[module].length + 1;
+        here &= fit <= 0       ? 0
+                : fit >= width ? ~uint64_t{0}
+                               : (uint64_t{1} << fit) - 1;
+      }
+      if (here != 0) {
+        found.at[module] = at + __builtin_ctzll(here);
+        found.found |= static_cast<ModuleSet>(1u << module);
+        found.wanted = static_cast<ModuleSet>(found.wanted & ~(1u << module));
+      }
+    }
+    if (found.wanted == 0)
+      return;
+  }
+  each_start_scalar(at, stop, visit);
+}
+#endif
+
+// Reads the ordinal after a name, from `at` as far as `end` or the end
+// of the number.
 [[gnu::always_inline]] inline const unsigned char *
 read_ordinal_from(OrdinalReader &reader, const unsigned char *at,
                   const unsigned char *end) {
@@ -293,17 +470,17 @@ find_names(Occurrences &found, const unsigned char *begin,
     found.wanted = static_cast<ModuleSet>(found.wanted & ~modules);
     return found.wanted != 0;
   };
-  const unsigned char *loadable = may_read_past ? end + 31 : end;
+  const unsigned char *loadable = may_read_past ? end + word_slack : end;
   (void)loadable;
   if constexpr (finder == NameFinder::scalar)
     each_start_scalar(begin, stop, visit);
 #if defined(__SSE2__)
   if constexpr (finder == NameFinder::sse2)
-    each_start_in_lanes<Sse2Lanes>(begin, stop, loadable, visit);
+    find_in_lanes<Sse2Lanes>(found, begin, stop, end, loadable, visit);
 #endif
 #if defined(__x86_64__)
   if constexpr (finder == NameFinder::avx2)
-    each_start_in_lanes<Avx2Lanes>(begin, stop, loadable, visit);
+    find_in_lanes<Avx2Lanes>(found, begin, stop, end, loadable, visit);
 #endif
 }
 

@@ -58,7 +58,7 @@ public:
   // stops `held_back` bytes short of the end (so the piece must be longer
   // than that) and returns where: the caller hands the bytes from there
   // over again, at the start of the next piece. With `may_read_past`, up
-  // to 31 bytes past `end` may be loaded (their contents never count).
+  // to word_slack bytes past `end` may be loaded (they never count).
   const unsigned char *search(const unsigned char *begin,
                               const unsigned char *end, bool last,
                               bool may_read_past, NameFinder finder);

@@ -1,6 +1,7 @@
 // The rule for one line, on every path the processor has: a line held
 // whole, and the same line handed over in pieces cut at every place, the
 // way the filter hands over a line longer than its buffer.
+#include "buffer_slack.h"
 #include "filter_paths.h"
 #include "line_search.h"
 
@@ -26,10 +27,12 @@ std::string text_of(Annotation annotation) {
 struct Held {
   std::vector<unsigned char> bytes;
   explicit Held(std::string_view line) : bytes(line.begin(), line.end()) {
-    bytes.resize(line.size() + 32, 'x');
+    bytes.resize(line.size() + word_slack, 'x');
   }
   const unsigned char *begin() const { return bytes.data(); }
-  const unsigned char *end() const { return bytes.data() + bytes.size() - 32; }
+  const unsigned char *end() const {
+    return bytes.data() + bytes.size() - word_slack;
+  }
 };
 
 std::string search_whole(std::string_view line, NameFinder finder,
