@@ -66,11 +66,25 @@ endif()
 
 if(BUILD_TESTING)
   if(_ordnames_exe AND ORDNAMES_WINE64 AND ORDNAMES_WINESERVER)
-    # A new prefix takes some seconds and about 700 MB; build trees that
-    # never test at the same time may share one.
-    set(ORDNAMES_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix" CACHE PATH
+    # A new prefix takes some seconds and about 700 MB, so every build tree
+    # of the user shares one in the user's cache directory; the test
+    # scripts let trees that test at the same time share it.
+    if(IS_ABSOLUTE "$ENV{XDG_CACHE_HOME}")
+      set(_ordnames_prefix "$ENV{XDG_CACHE_HOME}/ordnames/wine")
+    else()
+      set(_ordnames_prefix "$ENV{HOME}/.cache/ordnames/wine")
+    endif()
+    set(ORDNAMES_WINE_PREFIX "${_ordnames_prefix}" CACHE PATH
       "Wine prefix (a directory of its own) for the Windows tests")
+    # Earlier builds kept a prefix in the build tree.
+    if(ORDNAMES_WINE_PREFIX STREQUAL "${CMAKE_BINARY_DIR}/wine-prefix")
+      set_property(CACHE ORDNAMES_WINE_PREFIX PROPERTY VALUE "${_ordnames_prefix}")
+    endif()
+    if(EXISTS "${CMAKE_BINARY_DIR}/wine-prefix")
+      message(STATUS "ordnames: ${CMAKE_BINARY_DIR}/wine-prefix is no longer used and can be removed")
+    endif()
     set(_ordnames_prefix "${ORDNAMES_WINE_PREFIX}")
+    message(STATUS "ordnames: the Wine tests use the Wine prefix ${_ordnames_prefix}")
     set(_ordnames_server bash "${PROJECT_SOURCE_DIR}/tests/windows/wine_server.sh")
     set(_ordnames_server_args
       "${ORDNAMES_WINE64}" "${ORDNAMES_WINESERVER}" "${_ordnames_prefix}")

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr size_t input_capacity = 256 * 1024;
-constexpr size_t output_capacity = 256 * 1024;
+constexpr size_t input_capacity = size_t{256} * 1024;
+constexpr size_t output_capacity = size_t{256} * 1024;
 
 // The most asked of one ReadFile or WriteFile call.
 constexpr DWORD largest_transfer = 1 << 30;
@@ -21,8 +21,8 @@ unsigned char input_buffer[input_capacity];
 unsigned char output_buffer[output_capacity];
 
 struct StreamState {
-  HANDLE input;
-  HANDLE output;
+  HANDLE input = nullptr;
+  HANDLE output = nullptr;
   DWORD read_error = 0;
   DWORD write_error = 0;
 };
@@ -94,7 +94,7 @@ void describe(DWORD error, char *text, DWORD capacity) {
 void report(const char *what, DWORD error) {
   char reason[512];
   describe(error, reason, sizeof reason);
-  const HANDLE standard_error = GetStdHandle(STD_ERROR_HANDLE);
+  HANDLE standard_error = GetStdHandle(STD_ERROR_HANDLE);
   const char *parts[] = {"ordnames: ", what, ": ", reason, "\r\n"};
   for (const char *part : parts) {
     size_t size = strlen(part);

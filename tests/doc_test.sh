@@ -7,7 +7,7 @@ set -uo pipefail
 page=${1:?usage: doc_test.sh MAN_PAGE SOURCE_DIRECTORY [PROGRAM]}
 src=${2:?usage: doc_test.sh MAN_PAGE SOURCE_DIRECTORY [PROGRAM]}
 prog=${3:-}
-command -v groff >/dev/null 2>&1 || { echo "groff is not installed"; exit 77; }
+command -v groff >/dev/null 2>&1 || { echo "skipped: groff not found"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -24,6 +24,8 @@ if command -v man >/dev/null 2>&1; then
   MANWIDTH=80 man -l "$page" > "$work/man.txt" 2> "$work/man.err" || fail "man -l failed"
   [ -s "$work/man.err" ] && fail "man -l says: $(cat "$work/man.err")"
   grep -q '^SYNOPSIS' "$work/man.txt" || fail "man -l shows no SYNOPSIS"
+else
+  echo "note: man not found; the page is not tried with man -l"
 fi
 
 # The search order, as the module directory has it.

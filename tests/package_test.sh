@@ -14,7 +14,7 @@ version=${4:?$usage}
 com=${5:-}
 have() { command -v "$1" >/dev/null 2>&1; }
 if [ "$mode" = deb ] && ! have dpkg-deb; then
-  echo "dpkg-deb is not installed"
+  echo "skipped: dpkg-deb not found"
   exit 77
 fi
 work=$(mktemp -d)
@@ -114,6 +114,9 @@ deb)
         fail "$lib comes from $owner, which Depends ('$(field Depends)') lacks"
       fi
     done
+  fi
+  if ! { have objdump && have ldd && have dpkg; }; then
+    echo "note: no objdump, ldd or dpkg; the package's Depends is not checked"
   fi
   ;;
 *)

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# clang-tidy (checks in .clang-tidy) and cppcheck over the sources in src/
-# that the native build compiles, headers included, with that build's
-# compile commands. Any finding of either fails the run. The MS-DOS layer
-# (src/dos/, 16-bit only) and the Windows layer (cross-compiled) are not
-# in the native build and so not covered.
+# clang-tidy (checks in .clang-tidy) and cppcheck over the sources in src/,
+# headers included, each group with its own build's compile commands:
+#   native   the core and src/posix_main.cpp, as the native build compiles them
+#   dos      src/dos/, with the MS-DOS build's 16-bit freestanding flags
+#   windows  src/windows_main.cpp, with the mingw-w64 build's flags and
+#            headers (BUILD/windows, made by building the native tree)
+# A group whose build is missing is named as not analysed. Any finding of
+# either tool fails the run.
 #   tools/static_analysis.sh [BUILD_DIRECTORY]   (build/release)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -13,23 +16,42 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cmake -DIN="$build/compile_commands.json" -DOUT="$work" \
-  -P tools/native_compile_commands.cmake || exit 1
-mapfile -t sources < "$work/files.txt"
-[ ${#sources[@]} -gt 0 ] || { echo "FAIL: no sources of src/ in $build/compile_commands.json"; exit 1; }
-echo "analysing: ${sources[*]#"$PWD/"}"
 
 failed=0
-echo "== clang-tidy"
-clang-tidy -p "$work" --quiet --warnings-as-errors='*' "${sources[@]}" ||
-  { echo "FAIL: clang-tidy findings"; failed=1; }
+# analyse GROUP DATABASE PLATFORM LIBRARY [CLANG_TIDY_ARGUMENT...]
+analyse() {
+  local group=$1 database=$2 platform=$3 library=$4
+  shift 4
+  if [ ! -f "$database" ]; then
+    echo "== $group: not analysed, no $database"
+    return
+  fi
+  cmake -DIN="$database" -DOUT="$work/$group" -DGROUP="$group" \
+    -P tools/analysis_group.cmake || { failed=1; return; }
+  local sources
+  mapfile -t sources < "$work/$group/files.txt"
+  if [ ${#sources[@]} -eq 0 ]; then
+    echo "== $group: not analysed, no such sources in $database"
+    return
+  fi
+  echo "== $group: ${sources[*]#"$PWD/"}"
+  # Without the counts of the warnings in non-user code that it hides.
+  clang-tidy -p "$work/$group" --quiet --warnings-as-errors='*' "$@" "${sources[@]}" 2>&1 |
+    grep -Ev '^[0-9]+ warnings? generated\.$'
+  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "FAIL: clang-tidy findings ($group)"; failed=1; }
+  cppcheck --project="$work/$group/compile_commands.json" --std=c++20 \
+    --platform="$platform" --library="$library" \
+    --enable=warning,style,performance,portability --inline-suppr \
+    --suppress=missingIncludeSystem --error-exitcode=1 --quiet \
+    --template='{file}:{line}:{column}: {severity}: {message} [{id}]' ||
+    { echo "FAIL: cppcheck findings ($group)"; failed=1; }
+}
 
-echo "== cppcheck"
-cppcheck --project="$work/compile_commands.json" --std=c++20 --library=posix \
-  --enable=warning,style,performance,portability --inline-suppr \
-  --suppress=missingIncludeSystem --error-exitcode=1 --quiet \
-  --template='{file}:{line}:{column}: {severity}: {message} [{id}]' ||
-  { echo "FAIL: cppcheck findings"; failed=1; }
+analyse native "$build/compile_commands.json" native posix
+# gcc -m16 code has the i386 type sizes; DOS has no POSIX library.
+analyse dos "$build/compile_commands.json" unix32 std
+analyse windows "$build/windows/compile_commands.json" win64 windows \
+  --extra-arg=--target=x86_64-w64-mingw32
 
 [ $failed -eq 0 ] && echo "no findings"
 exit $failed

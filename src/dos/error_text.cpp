@@ -20,6 +20,8 @@ constexpr ErrorText error_texts[] = {
 
 const char *dos::error_text(uint16_t code) {
   for (const ErrorText &entry : error_texts)
+    // No <algorithm> in the freestanding build.
+    // cppcheck-suppress useStlAlgorithm
     if (entry.code == code)
       return entry.text;
   return nullptr;

@@ -7,4 +7,4 @@ here=$(dirname "$0")
 wine64=$1 exe=$3
 source "$here/wine_host.sh" "$2"
 shift 3
-bash "$here/../run_cases.sh" "$@" -- "$wine64" "$exe"
+bash "$here/../run_cases.sh" "$@" -- "$wine64" "$exe" {wine_lock}>&-

@@ -12,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
-prog() { "$wine64" "$exe" "$@"; }
+prog() { "$wine64" "$exe" "$@" {wine_lock}>&-; }
 
 # A failure message: one line, in DOS text, naming what failed and why.
 check_report() {
@@ -76,7 +76,7 @@ program=$(realpath "$exe")
 program="Z:${program//\//\\}"
 for input in "$cases"/*.in; do
   name=$(basename "$input" .in)
-  "$wine64" "$relay" "$program" < "$input" > "$work/relay.out" 2> "$work/relay.err"
+  "$wine64" "$relay" "$program" < "$input" > "$work/relay.out" 2> "$work/relay.err" {wine_lock}>&-
   status=$?
   [ "$status" -eq 0 ] || fail "$name between Windows pipes gave status $status"
   [ -s "$work/relay.err" ] && fail "$name between Windows pipes wrote: $(cat "$work/relay.err")"
@@ -86,7 +86,7 @@ done
 # A reader on a Windows pipe that goes away after the first line.
 line=$'call far ptr imp GDI.1 (SETBKCOLOR)\r'
 { yes 'call far ptr imp GDI.1' | head -c 5000000; } 2>/dev/null |
-  "$wine64" "$relay" "$program" "${#line}" > "$work/relay.out" 2> "$work/relay.err"
+  "$wine64" "$relay" "$program" "${#line}" > "$work/relay.out" 2> "$work/relay.err" {wine_lock}>&-
 status=${PIPESTATUS[1]}
 [ "$(head -n 1 "$work/relay.out")" = "$line" ] || fail "closed Windows pipe: wrong first line"
 [ -s "$work/relay.err" ] && fail "closed Windows pipe wrote: $(cat "$work/relay.err")"
