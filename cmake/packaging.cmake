@@ -1,8 +1,10 @@
 # Installation and the Debian package:
 #   cmake --install BUILD --prefix PREFIX
 #   cd BUILD && cpack -G DEB
-# installs bin/ordnames, share/man/man1/ordnames.1 and, where the MS-DOS
-# build exists, share/ordnames/ORDNAMES.COM.
+# installs bin/ordnames, the man page share/man/man1/ordnames.1.gz, the
+# copyright file and changelog under share/doc/ordnames and, where the
+# MS-DOS build exists, share/ordnames/ORDNAMES.COM. The release packages
+# (target packages) are made by cmake/release.cmake.
 include(GNUInstallDirs)
 
 # The installed man page carries the version in its footer; the page in
@@ -18,9 +20,73 @@ file(COPY_FILE "${ORDNAMES_MAN_PAGE}.new" "${ORDNAMES_MAN_PAGE}" ONLY_IF_DIFFERE
 file(REMOVE "${ORDNAMES_MAN_PAGE}.new")
 unset(_ordnames_man)
 
+# The address the project's commits are made under.
+set(ORDNAMES_PACKAGE_MAINTAINER
+  "ordnames maintainers <maintainers@users.noreply.c-seed-e77a0490.example>"
+  CACHE STRING "Maintainer field of the Debian package")
+
+# The changelog is the project's own (a native package). Its top entry
+# takes the version from project(); a new version gets a new entry above
+# it, and the old entry its version written out. The release date of the
+# other packages is that entry's date.
+set(ORDNAMES_PACKAGING_DIR "${PROJECT_BINARY_DIR}/packaging")
+set(ORDNAMES_CHANGELOG "${ORDNAMES_PACKAGING_DIR}/debian/changelog")
+configure_file(packaging/debian/changelog.in "${ORDNAMES_CHANGELOG}" @ONLY)
+file(READ "${ORDNAMES_CHANGELOG}" _ordnames_changelog)
+if(NOT _ordnames_changelog MATCHES
+    "\n -- [^\n]*  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "ordnames: packaging/debian/changelog.in: no date in the top entry's trailer line")
+endif()
+set(_ordnames_year "${CMAKE_MATCH_3}")
+math(EXPR _ordnames_day "${CMAKE_MATCH_1}")
+set(_ordnames_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND _ordnames_months "${CMAKE_MATCH_2}" _ordnames_month)
+if(_ordnames_month LESS 0)
+  message(FATAL_ERROR "ordnames: packaging/debian/changelog.in: no month ${CMAKE_MATCH_2}")
+endif()
+math(EXPR _ordnames_month "${_ordnames_month} + 1")
+string(REGEX REPLACE "^(.)$" "0\\1" _ordnames_month "${_ordnames_month}")
+string(REGEX REPLACE "^(.)$" "0\\1" _ordnames_day "${_ordnames_day}")
+set(ORDNAMES_RELEASE_DATE "${_ordnames_year}-${_ordnames_month}-${_ordnames_day}")
+unset(_ordnames_year)
+unset(_ordnames_changelog)
+unset(_ordnames_months)
+unset(_ordnames_month)
+unset(_ordnames_day)
+
+# The machine-readable copyright file, with the licence text from LICENSE.
+file(READ "${PROJECT_SOURCE_DIR}/LICENSE" _ordnames_license)
+if(NOT _ordnames_license MATCHES "\nCopyright \\(c\\) ([^\n]*)\n\n(.*)$")
+  message(FATAL_ERROR "ordnames: LICENSE has no copyright line followed by the licence text")
+endif()
+set(ORDNAMES_COPYRIGHT "${CMAKE_MATCH_1}")
+string(STRIP "${CMAKE_MATCH_2}" _ordnames_license)
+string(REGEX REPLACE "\n\n" "\n.\n" _ordnames_license "${_ordnames_license}")
+string(REPLACE "\n" "\n " ORDNAMES_LICENSE_DEP5 " ${_ordnames_license}")
+configure_file(packaging/debian/copyright.in "${ORDNAMES_PACKAGING_DIR}/debian/copyright" @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/LICENSE")
+unset(_ordnames_license)
+
 if(TARGET ordnames)
+  # Man page and changelog compressed as Debian has them (gzip -9n: no
+  # name or time stamp inside, so the same input gives the same bytes).
+  find_program(ORDNAMES_GZIP gzip REQUIRED)
+  foreach(_ordnames_doc "${ORDNAMES_MAN_PAGE}" "${ORDNAMES_CHANGELOG}")
+    add_custom_command(OUTPUT "${_ordnames_doc}.gz"
+      COMMAND "${ORDNAMES_GZIP}" -9nkf "${_ordnames_doc}"
+      DEPENDS "${_ordnames_doc}"
+      VERBATIM)
+  endforeach()
+  unset(_ordnames_doc)
+  add_custom_target(ordnames_compressed_docs ALL
+    DEPENDS "${ORDNAMES_MAN_PAGE}.gz" "${ORDNAMES_CHANGELOG}.gz")
+
+  set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   install(TARGETS ordnames RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-  install(FILES "${ORDNAMES_MAN_PAGE}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  install(FILES "${ORDNAMES_MAN_PAGE}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  install(FILES "${ORDNAMES_CHANGELOG}.gz" "${ORDNAMES_PACKAGING_DIR}/debian/copyright"
+    DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 endif()
 if(TARGET ordnames_com)
   install(FILES "${CMAKE_BINARY_DIR}/ORDNAMES.COM"
@@ -50,14 +116,12 @@ if(ORDNAMES_DPKG AND NOT CMAKE_CROSSCOMPILING)
     OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
     OUTPUT_STRIP_TRAILING_WHITESPACE)
 endif()
-# The address the project's commits are made under.
-set(ORDNAMES_PACKAGE_MAINTAINER
-  "ordnames maintainers <maintainers@users.noreply.c-seed-e77a0490.example>"
-  CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORDNAMES_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Control files 0644 (md5sums, control) as dpkg-deb makes them.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # Without dpkg-shlibdeps: the program links the C library alone (the core
 # uses neither exceptions nor the C++ library).
@@ -86,15 +150,15 @@ if(BUILD_TESTING)
     if(TARGET ordnames_com)
       set(_ordnames_com "${CMAKE_BINARY_DIR}/ORDNAMES.COM")
     endif()
-    foreach(mode install deb)
-      add_test(NAME package_${mode}
-        COMMAND bash "${PROJECT_SOURCE_DIR}/tests/package_test.sh" ${mode}
-          "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}" "${PROJECT_VERSION}"
-          ${_ordnames_com})
-    endforeach()
+    add_test(NAME package_install
+      COMMAND bash "${PROJECT_SOURCE_DIR}/tests/package_test.sh" install
+        "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}" "${PROJECT_VERSION}"
+        ${_ordnames_com})
     unset(_ordnames_com)
     # cpack runs the build's install step too; keep the two apart.
-    set_tests_properties(package_install package_deb PROPERTIES
+    set_tests_properties(package_install PROPERTIES
       SKIP_RETURN_CODE 77 RESOURCE_LOCK ordnames_install)
   endif()
 endif()
+
+include("${CMAKE_CURRENT_LIST_DIR}/release.cmake")

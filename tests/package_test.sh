@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
 # What an install or the Debian package puts down, and that it works there.
-#   package_test.sh install|deb BUILD_DIRECTORY SOURCE_DIRECTORY VERSION [ORDNAMES.COM]
+#   package_test.sh install BUILD_DIRECTORY SOURCE_DIRECTORY VERSION [ORDNAMES.COM]
+#   package_test.sh deb|lintian PACKAGE.deb SOURCE_DIRECTORY VERSION [ORDNAMES.COM]
 # install: cmake --install into a temporary prefix.
-# deb:     cpack -G DEB into a temporary directory, then dpkg-deb -x.
+# deb:     the package's fields, file modes and stripped program, then its
+#          tree unpacked with dpkg-deb -x.
+# lintian: lintian on the package reports no error or warning.
 # With ORDNAMES.COM given, the MS-DOS build must be installed as that file;
 # without it, it must not be there.
 set -uo pipefail
-usage="usage: package_test.sh install|deb BUILD SOURCE VERSION [ORDNAMES.COM]"
+usage="usage: package_test.sh install|deb|lintian BUILD|PACKAGE.deb SOURCE VERSION [ORDNAMES.COM]"
 mode=${1:?$usage}
-build=${2:?$usage}
+target=${2:?$usage}
 src=${3:?$usage}
 version=${4:?$usage}
 com=${5:-}
 have() { command -v "$1" >/dev/null 2>&1; }
-if [ "$mode" = deb ] && ! have dpkg-deb; then
-  echo "skipped: dpkg-deb not found"
+tool=
+case $mode in
+deb) tool=dpkg-deb ;;
+lintian) tool=lintian ;;
+esac
+if [ -n "$tool" ] && ! have "$tool"; then
+  echo "skipped: $tool not found"
   exit 77
 fi
 work=$(mktemp -d)
@@ -26,7 +34,8 @@ fail() { echo "FAIL: $*"; failed=1; }
 # on the example listing, the man page and the MS-DOS build.
 check_tree() {
   local prefix=$1 what=$2
-  local expected=(bin/ordnames share/man/man1/ordnames.1)
+  local doc=share/doc/ordnames
+  local expected=(bin/ordnames share/man/man1/ordnames.1.gz "$doc/copyright" "$doc/changelog.gz")
   [ -n "$com" ] && expected+=(share/ordnames/ORDNAMES.COM)
   (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) > "$work/files"
   printf '%s\n' "${expected[@]}" | sort > "$work/expected"
@@ -45,18 +54,41 @@ check_tree() {
     fail "$what: no executable bin/ordnames"
   fi
 
-  local page="$prefix/share/man/man1/ordnames.1"
+  local page="$prefix/share/man/man1/ordnames.1.gz"
   if [ -f "$page" ]; then
-    grep -q "^\.TH ORDNAMES 1 .*\"ordnames $version\"" "$page" ||
-      fail "$what: the man page does not name version $version"
-    if have groff; then
-      groff -ww -z -man "$page" 2> "$work/groff.err" || fail "$what: groff failed on the man page"
-      [ -s "$work/groff.err" ] && fail "$what: groff warns: $(cat "$work/groff.err")"
+    if gzip -dc "$page" > "$work/page" 2>/dev/null; then
+      grep -q "^\.TH ORDNAMES 1 .*\"ordnames $version\"" "$work/page" ||
+        fail "$what: the man page does not name version $version"
+      if have groff; then
+        groff -ww -z -man "$work/page" 2> "$work/groff.err" || fail "$what: groff failed on the man page"
+        [ -s "$work/groff.err" ] && fail "$what: groff warns: $(cat "$work/groff.err")"
+      fi
+      if have man; then
+        MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q '^SYNOPSIS' ||
+          fail "$what: man -l does not render the man page"
+      fi
+    else
+      fail "$what: the man page is not gzip data"
     fi
-    if have man; then
-      MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q '^SYNOPSIS' ||
-        fail "$what: man -l does not render the man page"
-    fi
+  fi
+
+  # The copyright file: machine-readable, with LICENSE's text as the
+  # licence paragraph.
+  local copyright="$prefix/$doc/copyright"
+  if [ -f "$copyright" ]; then
+    head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+      fail "$what: $doc/copyright does not start with the DEP-5 Format line"
+    grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$src/LICENSE")" "$copyright" ||
+      fail "$what: $doc/copyright lacks LICENSE's copyright line"
+    sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' > "$work/licence"
+    sed -n '/^Permission/,$p' "$src/LICENSE" | cmp -s - "$work/licence" ||
+      fail "$what: the License: Expat paragraph of $doc/copyright is not LICENSE's text"
+  fi
+
+  local changelog="$prefix/$doc/changelog.gz"
+  if [ -f "$changelog" ]; then
+    gzip -dc "$changelog" 2>/dev/null | head -1 | grep -q "^ordnames ($version) " ||
+      fail "$what: the top entry of $doc/changelog.gz is not version $version"
   fi
 
   if [ -n "$com" ]; then
@@ -67,16 +99,13 @@ check_tree() {
 
 case $mode in
 install)
-  cmake --install "$build" --prefix "$work/prefix" > "$work/install.log" 2>&1 ||
+  cmake --install "$target" --prefix "$work/prefix" > "$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "cmake --install failed"; exit 1; }
   check_tree "$work/prefix" "the install"
   ;;
 deb)
-  (cd "$build" && cpack -G DEB -B "$work/out" --config CPackConfig.cmake) > "$work/cpack.log" 2>&1 ||
-    { cat "$work/cpack.log"; fail "cpack -G DEB failed"; exit 1; }
-  debs=("$work"/out/*.deb)
-  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { fail "cpack made no single .deb: ${debs[*]}"; exit 1; }
-  deb=${debs[0]}
+  deb=$target
+  [ -f "$deb" ] || { fail "no package $deb"; exit 1; }
 
   field() { dpkg-deb -f "$deb" "$1"; }
   [ "$(field Package)" = ordnames ] || fail "Package is '$(field Package)'"
@@ -91,11 +120,17 @@ deb)
   dpkg-deb -I "$deb" > "$work/info" || fail "dpkg-deb -I failed"
 
   dpkg-deb -c "$deb" > "$work/contents" || fail "dpkg-deb -c failed"
-  awk '$2 != "root/root" { print "FAIL: not owned by root: " $0; bad = 1 } END { exit bad }' \
-    "$work/contents" || failed=1
+  awk '$2 != "root/root" { print "FAIL: not owned by root: " $0; bad = 1 }
+    { mode = $6 ~ /^\.\/usr\/bin\/./ || $1 ~ /^d/ ? "rwxr-xr-x" : "rw-r--r--" }
+    substr($1, 2) != mode { print "FAIL: mode not " mode ": " $0; bad = 1 }
+    END { exit bad }' "$work/contents" || failed=1
 
   dpkg-deb -x "$deb" "$work/root" || { fail "dpkg-deb -x failed"; exit 1; }
   check_tree "$work/root/usr" "the package"
+
+  if have readelf && readelf -S "$work/root/usr/bin/ordnames" 2>/dev/null | grep -qF .symtab; then
+    fail "the packaged program is not stripped"
+  fi
 
   # Every library the packaged program needs comes from a package it
   # depends on.
@@ -119,11 +154,24 @@ deb)
     echo "note: no objdump, ldd or dpkg; the package's Depends is not checked"
   fi
   ;;
+lintian)
+  [ -f "$target" ] || { fail "no package $target"; exit 1; }
+  # Info and pedantic tags are listed but pass; errors and warnings fail.
+  lintian --display-info --pedantic "$target" > "$work/lintian" 2> "$work/lintian.err"
+  status=$?
+  cat "$work/lintian"
+  grep -v 'running with root privileges' "$work/lintian.err"
+  [ $status -le 1 ] || fail "lintian could not check the package (status $status)"
+  grep -qE '^[EW]: ' "$work/lintian" && fail "lintian reports errors or warnings"
+  ;;
 *)
   echo "$usage" >&2
   exit 2
   ;;
 esac
 
-[ $failed -eq 0 ] && echo "the $mode holds and runs what it should"
+if [ $failed -eq 0 ]; then
+  [ "$mode" = lintian ] && echo "lintian reports no errors or warnings" ||
+    echo "the $mode holds and runs what it should"
+fi
 exit $failed

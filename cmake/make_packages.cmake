@@ -1,0 +1,110 @@
+# Makes the release packages into an emptied directory; run by the target
+# packages (cmake/release.cmake) as
+#   cmake -DCONFIG=BUILD/packaging/packages_config.cmake -P make_packages.cmake
+# A package whose program or tool is missing is left out with a message;
+# a tool that fails fails the run, after the other packages are made.
+include("${CONFIG}")
+
+# A tool found at configure time may have gone since.
+if(ZIP AND NOT EXISTS "${ZIP}")
+  set(reason "${ZIP} is gone (run cmake again)")
+  if(NOT WIN64_MISSING)
+    set(WIN64_MISSING "${reason}")
+  endif()
+  if(NOT DOS_MISSING)
+    set(DOS_MISSING "${reason}")
+  endif()
+endif()
+if(GROFF AND NOT EXISTS "${GROFF}" AND NOT DOS_MISSING)
+  set(DOS_MISSING "${GROFF} is gone (run cmake again)")
+endif()
+
+file(REMOVE_RECURSE "${OUT}" "${WORK}")
+file(MAKE_DIRECTORY "${OUT}" "${WORK}")
+set(made "")
+set(errors "")
+
+# run(WHAT DIRECTORY COMMAND...): runs a tool in DIRECTORY; its output
+# is shown only when it fails.
+function(run what directory)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${directory}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT status EQUAL 0)
+    message("${output}")
+    set(errors "${errors}\n  ${what}: ${status}" PARENT_SCOPE)
+    set(ok FALSE PARENT_SCOPE)
+  else()
+    set(ok TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# zip_tree(ZIP DIRECTORY [OPTION...]): the files under DIRECTORY, with
+# their paths from there, into OUT/ZIP. -X leaves out Unix owners and
+# extra time stamps.
+function(zip_tree zip directory)
+  run("zip of ${zip}" "${directory}" "${ZIP}" -q -X -r ${ARGN} "${OUT}/${zip}" .)
+  if(ok)
+    set(made ${made} "${zip}" PARENT_SCOPE)
+  endif()
+  set(errors "${errors}" PARENT_SCOPE)
+endfunction()
+
+# The Debian package, by CPack. It runs the build's install step into its
+# own staging tree.
+if(DEB_MISSING)
+  message(STATUS "ordnames: left out ${DEB}: ${DEB_MISSING}")
+else()
+  run("cpack -G DEB" "${BUILD}" "${CPACK}" -G DEB --config "${BUILD}/CPackConfig.cmake"
+    -B "${WORK}/deb")
+  if(ok AND NOT EXISTS "${WORK}/deb/${DEB}")
+    set(errors "${errors}\n  cpack made no ${DEB}")
+  elseif(ok)
+    file(RENAME "${WORK}/deb/${DEB}" "${OUT}/${DEB}")
+    list(APPEND made "${DEB}")
+  endif()
+endif()
+
+# The Windows zip: the program and two DOS text files, side by side.
+if(WIN64_MISSING)
+  message(STATUS "ordnames: left out ${WIN64_ZIP}: ${WIN64_MISSING}")
+else()
+  set(stage "${WORK}/win64")
+  file(MAKE_DIRECTORY "${stage}")
+  file(COPY_FILE "${WIN64_EXE}" "${stage}/ordnames.exe")
+  file(COPY_FILE "${TEXT}/README.TXT" "${stage}/README.TXT")
+  file(COPY_FILE "${TEXT}/LICENSE.TXT" "${stage}/LICENSE.TXT")
+  zip_tree("${WIN64_ZIP}" "${stage}")
+endif()
+
+# The FreeDOS package. The manual is the man page as plain text: groff's
+# ASCII output without bold, underline or overstrike, filled to 78
+# columns (the unfilled examples reach 80), with CR LF line ends.
+if(DOS_MISSING)
+  message(STATUS "ordnames: left out ${DOS_ZIP}: ${DOS_MISSING}")
+else()
+  set(stage "${WORK}/dos")
+  file(MAKE_DIRECTORY "${stage}/APPINFO" "${stage}/BIN" "${stage}/DOC/ORDNAMES")
+  file(COPY_FILE "${TEXT}/ORDNAMES.LSM" "${stage}/APPINFO/ORDNAMES.LSM")
+  file(COPY_FILE "${DOS_COM}" "${stage}/BIN/ORDNAMES.COM")
+  file(COPY_FILE "${TEXT}/LICENSE.TXT" "${stage}/DOC/ORDNAMES/LICENSE.TXT")
+  execute_process(COMMAND "${GROFF}" -man -Tascii -P-cbou -rLL=78n "${MAN_PAGE}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE manual ERROR_VARIABLE problems)
+  if(NOT status EQUAL 0 OR problems)
+    message("${problems}")
+    set(errors "${errors}\n  groff on ${MAN_PAGE}: ${status}")
+  else()
+    string(REPLACE "\n" "\r\n" manual "${manual}")
+    file(WRITE "${stage}/DOC/ORDNAMES/ORDNAMES.TXT" "${manual}")
+    # -k: names and attributes as DOS keeps them, the entries marked as
+    # made under DOS.
+    zip_tree("${DOS_ZIP}" "${stage}" -k)
+  endif()
+endif()
+
+file(REMOVE_RECURSE "${WORK}")
+foreach(package IN LISTS made)
+  message(STATUS "ordnames: made ${OUT}/${package}")
+endforeach()
+if(errors)
+  message(FATAL_ERROR "ordnames: making the packages failed:${errors}")
+endif()

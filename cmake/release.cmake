@@ -1,0 +1,186 @@
+# The release packages, made by one target outside ALL:
+#   cmake --build BUILD --target packages
+# leaves in BUILD/packages/
+#   ordnames_VERSION_ARCH.deb     the Debian package (CPack, see packaging.cmake)
+#   ordnames-VERSION-win64.zip    ordnames.exe, README.TXT, LICENSE.TXT
+#   ordnames-VERSION-dos.zip      a FreeDOS package: APPINFO/ORDNAMES.LSM,
+#                                 BIN/ORDNAMES.COM, DOC/ORDNAMES/*.TXT
+# Each package whose program or tool this machine lacks is left out, and
+# the target says which and why. The text files of both zips are DOS text.
+
+if(WIN32)
+  return() # the Windows cross build; the native build packages its program
+endif()
+
+set(ORDNAMES_PACKAGES_DIR "${PROJECT_BINARY_DIR}/packages")
+set(ORDNAMES_DEB_FILE "ordnames_${PROJECT_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb")
+set(ORDNAMES_WIN64_ZIP "ordnames-${PROJECT_VERSION}-win64.zip")
+set(ORDNAMES_DOS_ZIP "ordnames-${PROJECT_VERSION}-dos.zip")
+
+find_program(ORDNAMES_ZIP zip)
+find_program(ORDNAMES_GROFF groff)
+
+# Why each package cannot be made here; empty where it can.
+set(_ordnames_no_deb "")
+set(_ordnames_no_win64 "")
+set(_ordnames_no_dos "")
+if(ORDNAMES_SANITIZE OR ORDNAMES_FUZZ)
+  set(_ordnames_no_release "sanitizer and fuzzing builds make no release packages")
+  set(_ordnames_no_deb "${_ordnames_no_release}")
+  set(_ordnames_no_win64 "${_ordnames_no_release}")
+  set(_ordnames_no_dos "${_ordnames_no_release}")
+  unset(_ordnames_no_release)
+elseif(NOT TARGET ordnames OR CMAKE_CROSSCOMPILING)
+  set(_ordnames_no_deb "this build makes no native program")
+elseif(NOT ORDNAMES_DPKG)
+  set(_ordnames_no_deb "dpkg not found (it names the architecture)")
+endif()
+
+if(NOT _ordnames_no_win64)
+  if(NOT TARGET ordnames_exe AND NOT ORDNAMES_MINGW_CXX)
+    set(_ordnames_no_win64 "x86_64-w64-mingw32-g++-posix not found, so there is no ordnames.exe")
+  elseif(NOT TARGET ordnames_exe)
+    set(_ordnames_no_win64 "this build makes no ordnames.exe")
+  elseif(NOT ORDNAMES_ZIP)
+    set(_ordnames_no_win64 "zip not found")
+  endif()
+endif()
+
+# Without groff there is no manual text, and a FreeDOS package without its
+# manual is not made at all.
+if(NOT _ordnames_no_dos)
+  if(NOT TARGET ordnames_com)
+    set(_ordnames_no_dos "this build cannot make ORDNAMES.COM (no 16-bit compiler and linker)")
+  elseif(NOT ORDNAMES_ZIP)
+    set(_ordnames_no_dos "zip not found")
+  elseif(NOT ORDNAMES_GROFF)
+    set(_ordnames_no_dos "groff not found, which renders DOC/ORDNAMES/ORDNAMES.TXT from the man page")
+  endif()
+endif()
+
+# DOS text versions of the licence, the Windows read-me and the LSM record.
+set(_ordnames_text "${ORDNAMES_PACKAGING_DIR}/text")
+configure_file(LICENSE "${_ordnames_text}/LICENSE.TXT" @ONLY NEWLINE_STYLE CRLF)
+configure_file(packaging/windows/README.TXT.in "${_ordnames_text}/README.TXT" @ONLY NEWLINE_STYLE CRLF)
+configure_file(packaging/dos/ORDNAMES.LSM.in "${_ordnames_text}/ORDNAMES.LSM" @ONLY NEWLINE_STYLE CRLF)
+
+set(_ordnames_packages_deps "")
+foreach(_ordnames_target ordnames ordnames_compressed_docs ordnames_com ordnames_exe)
+  if(TARGET ${_ordnames_target})
+    list(APPEND _ordnames_packages_deps ${_ordnames_target})
+  endif()
+endforeach()
+
+# What the script needs, written at configure time.
+file(CONFIGURE OUTPUT "${ORDNAMES_PACKAGING_DIR}/packages_config.cmake" @ONLY CONTENT [[
+set(OUT "@ORDNAMES_PACKAGES_DIR@")
+set(WORK "@ORDNAMES_PACKAGING_DIR@/work")
+set(BUILD "@PROJECT_BINARY_DIR@")
+set(TEXT "@_ordnames_text@")
+set(CPACK "@CMAKE_CPACK_COMMAND@")
+set(ZIP "@ORDNAMES_ZIP@")
+set(GROFF "@ORDNAMES_GROFF@")
+set(MAN_PAGE "@ORDNAMES_MAN_PAGE@")
+set(DEB "@ORDNAMES_DEB_FILE@")
+set(DEB_MISSING "@_ordnames_no_deb@")
+set(WIN64_ZIP "@ORDNAMES_WIN64_ZIP@")
+set(WIN64_MISSING "@_ordnames_no_win64@")
+set(WIN64_EXE "@CMAKE_BINARY_DIR@/windows/ordnames.exe")
+set(DOS_ZIP "@ORDNAMES_DOS_ZIP@")
+set(DOS_MISSING "@_ordnames_no_dos@")
+set(DOS_COM "@CMAKE_BINARY_DIR@/ORDNAMES.COM")
+]])
+
+add_custom_target(packages
+  COMMAND "${CMAKE_COMMAND}" "-DCONFIG=${ORDNAMES_PACKAGING_DIR}/packages_config.cmake"
+    -P "${PROJECT_SOURCE_DIR}/cmake/make_packages.cmake"
+  WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
+  VERBATIM)
+if(_ordnames_packages_deps)
+  add_dependencies(packages ${_ordnames_packages_deps})
+endif()
+
+if(ORDNAMES_SANITIZE OR ORDNAMES_FUZZ)
+  message(STATUS "ordnames: ${_ordnames_no_deb}; target packages makes none")
+else()
+  foreach(_ordnames_package deb win64 dos)
+    if(_ordnames_no_${_ordnames_package})
+      message(STATUS "ordnames: target packages leaves out the ${_ordnames_package} package: ${_ordnames_no_${_ordnames_package}}")
+    endif()
+  endforeach()
+endif()
+
+if(BUILD_TESTING)
+  # The tests of the packages share one run of the target.
+  if(NOT (_ordnames_no_deb AND _ordnames_no_win64 AND _ordnames_no_dos))
+    add_test(NAME packages_made
+      COMMAND "${CMAKE_COMMAND}" --build "${PROJECT_BINARY_DIR}" --target packages)
+    set_tests_properties(packages_made PROPERTIES
+      FIXTURES_SETUP ordnames_packages RESOURCE_LOCK ordnames_install TIMEOUT 300)
+  endif()
+
+  # ordnames_package_test(NAME PACKAGE COMMAND...): a test of the package
+  # (deb, win64, dos), skipped with the reason where it is not made.
+  function(ordnames_package_test name package)
+    if(_ordnames_no_${package})
+      add_test(NAME ${name}
+        COMMAND bash -c "echo 'skipped: no ${package} package: ${_ordnames_no_${package}}'; exit 77")
+    else()
+      add_test(NAME ${name} COMMAND ${ARGN})
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ordnames_packages)
+    endif()
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+  endfunction()
+
+  set(_ordnames_com "")
+  if(TARGET ordnames_com)
+    set(_ordnames_com "${CMAKE_BINARY_DIR}/ORDNAMES.COM")
+  endif()
+  foreach(_ordnames_mode deb lintian)
+    ordnames_package_test(package_${_ordnames_mode} deb
+      bash "${PROJECT_SOURCE_DIR}/tests/package_test.sh" ${_ordnames_mode}
+        "${ORDNAMES_PACKAGES_DIR}/${ORDNAMES_DEB_FILE}" "${PROJECT_SOURCE_DIR}"
+        "${PROJECT_VERSION}" ${_ordnames_com})
+  endforeach()
+
+  set(_ordnames_zip_test bash "${PROJECT_SOURCE_DIR}/tests/package_zip_test.sh")
+  ordnames_package_test(package_win64 win64
+    ${_ordnames_zip_test} win64 "${ORDNAMES_PACKAGES_DIR}/${ORDNAMES_WIN64_ZIP}"
+      "${PROJECT_SOURCE_DIR}" "${PROJECT_VERSION}" "${CMAKE_BINARY_DIR}/windows/ordnames.exe")
+  ordnames_package_test(package_dos dos
+    ${_ordnames_zip_test} dos "${ORDNAMES_PACKAGES_DIR}/${ORDNAMES_DOS_ZIP}"
+      "${PROJECT_SOURCE_DIR}" "${PROJECT_VERSION}" "${CMAKE_BINARY_DIR}/ORDNAMES.COM")
+
+  # The programs from the zips on the example listing, under Wine with the
+  # Windows tests' prefix and server, and in DOSBox.
+  if(TEST wine_start OR _ordnames_no_win64)
+    ordnames_package_test(package_win64_wine win64
+      ${_ordnames_zip_test} wine "${ORDNAMES_PACKAGES_DIR}/${ORDNAMES_WIN64_ZIP}"
+        "${PROJECT_SOURCE_DIR}" "${ORDNAMES_WINE64}" "${ORDNAMES_WINE_PREFIX}")
+    if(NOT _ordnames_no_win64)
+      set_tests_properties(package_win64_wine PROPERTIES
+        FIXTURES_REQUIRED "ordnames_wine;ordnames_packages" TIMEOUT 300)
+    endif()
+  else()
+    add_test(NAME package_win64_wine
+      COMMAND bash -c "echo 'skipped: wine64 or wineserver not found'; exit 77")
+    set_tests_properties(package_win64_wine PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
+  ordnames_package_test(package_dos_dosbox dos
+    ${_ordnames_zip_test} dosbox "${ORDNAMES_PACKAGES_DIR}/${ORDNAMES_DOS_ZIP}"
+      "${PROJECT_SOURCE_DIR}" $<TARGET_FILE:ordnames_screen_dump>
+      $<TARGET_FILE:ordnames_runtime_test>)
+  set_tests_properties(package_dos_dosbox PROPERTIES TIMEOUT 400)
+  if(ORDNAMES_DOSBOX)
+    set_tests_properties(package_dos_dosbox PROPERTIES
+      ENVIRONMENT "ORDNAMES_DOSBOX=${ORDNAMES_DOSBOX}")
+  endif()
+  unset(_ordnames_zip_test)
+  unset(_ordnames_com)
+endif()
+
+unset(_ordnames_text)
+unset(_ordnames_packages_deps)
+unset(_ordnames_target)
+unset(_ordnames_package)
+unset(_ordnames_mode)
