@@ -293,8 +293,8 @@ scan_avx2(ScanPoint from, const unsigned char *end, bool more_to_come,
 
 } // namespace
 
-ScanStop scan_lines(ScanPoint from, const unsigned char *end, bool more_to_come,
-                    const LineOutput &out) {
+ScanStop scan_lines(const ScanPoint &from, const unsigned char *end,
+                    bool more_to_come, const LineOutput &out) {
   switch (out.paths.words) {
 #if defined(__x86_64__)
   case BlockWords::avx2:
@@ -309,7 +309,7 @@ ScanStop scan_lines(ScanPoint from, const unsigned char *end, bool more_to_come,
   }
 }
 
-void write_last_line(ScanPoint from, const unsigned char *end,
+void write_last_line(const ScanPoint &from, const unsigned char *end,
                      const LineOutput &out) {
   if (from.line == end && !from.long_line)
     return;

@@ -35,12 +35,12 @@ struct ScanStop {
 // Writes every line that a line feed ends in [from.at, end), and stops at
 // the first Ctrl-Z. With `more_to_come`, a marker that may run on past
 // `end` is left to be looked at again once more bytes are in.
-ScanStop scan_lines(ScanPoint from, const unsigned char *end, bool more_to_come,
-                    const LineOutput &out);
+ScanStop scan_lines(const ScanPoint &from, const unsigned char *end,
+                    bool more_to_come, const LineOutput &out);
 
 // Writes the line [from.line, end) that the input ends without a line
 // feed; `from` is where a scan to `end` stopped.
-void write_last_line(ScanPoint from, const unsigned char *end,
+void write_last_line(const ScanPoint &from, const unsigned char *end,
                      const LineOutput &out);
 
 } // namespace filter_engine

@@ -112,10 +112,10 @@ struct Sse2Words {
   }
   static ByteClasses classify(const unsigned char *at) {
     ByteClasses classes{0, 0, 0, 0};
-    for (int step = 0; step < 4; ++step) {
+    for (ptrdiff_t step = 0; step < 4; ++step) {
       const unsigned char *word = at + 16 * step;
       const __m128i bytes = load(word);
-      const int shift = 16 * step;
+      const auto shift = static_cast<int>(16 * step);
       classes.line_feeds |= bits(same(bytes, line_feed)) << shift;
       classes.carriage_returns |= bits(same(bytes, carriage_return)) << shift;
       classes.end_of_file |= bits(same(bytes, end_of_file_byte)) << shift;
@@ -127,7 +127,7 @@ struct Sse2Words {
                                          const unsigned char *last) {
     for (; at <= last; at += block_size) {
       __m128i any = _mm_setzero_si128();
-      for (int step = 0; step < 4; ++step) {
+      for (ptrdiff_t step = 0; step < 4; ++step) {
         const unsigned char *word = at + 16 * step;
         const __m128i bytes = load(word);
         const __m128i bare = _mm_andnot_si128(

@@ -141,23 +141,18 @@ FilterPaths best_paths() {
 }
 
 bool can_run(BlockWords words) {
-  switch (words) {
-  case BlockWords::avx2:
 #if defined(__x86_64__)
-    return have_avx2();
+  const bool avx2 = have_avx2();
 #else
-    return false;
+  const bool avx2 = false;
 #endif
-  case BlockWords::sse2:
 #if defined(__SSE2__)
-    return true;
+  const bool sse2 = true;
 #else
-    return false;
+  const bool sse2 = false;
 #endif
-  case BlockWords::scalar:
-    return true;
-  }
-  return false;
+  return words == BlockWords::scalar || (words == BlockWords::sse2 && sse2) ||
+         (words == BlockWords::avx2 && avx2);
 }
 
 bool can_run(NameFinder names) {

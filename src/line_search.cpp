@@ -130,7 +130,7 @@ template <typename Visit>
   return true;
 }
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 // Each byte of each name repeated across a vector, for the compares below
 // to take straight from memory.
 struct alignas(32) Splat {
@@ -153,74 +153,23 @@ using Splats = decltype(name_splats);
 
 template <int M>
 using name_positions = std::make_integer_sequence<int, index.names[M].length>;
+#endif
 
-// For each module, the positions of a word of `Lanes::width` positions at
-// which its whole name stands, one bit each; `at` must have
-// Lanes::width + 7 bytes loadable. Every name is compared at every
-// position, without a branch.
-template <class Lanes, int M, int... K>
-[[gnu::always_inline]] inline typename Lanes::Vector
-name_at_each(const unsigned char *at, const Splats &splats,
-             std::integer_sequence<int, K...>) {
-  typename Lanes::Vector all = Lanes::ones();
-  ((all = Lanes::both(all, Lanes::same(at + K, splats.of[M][K]))), ...);
-  return all;
-}
-
-template <class Lanes, int M>
-[[gnu::always_inline]] inline uint64_t
-name_positions_in(const unsigned char *at, const Splats &splats) {
-  return Lanes::bits(name_at_each<Lanes, M>(at, splats, name_positions<M>{}));
-}
-
-// The positions of the word at which some name stands.
-template <class Lanes, int... M>
-[[gnu::always_inline]] inline uint64_t
-any_name_in(const unsigned char *at, std::integer_sequence<int, M...>) {
-  const Splats *splats = &name_splats;
-  asm("" : "+r"(splats));
-  typename Lanes::Vector any = Lanes::none();
-  ((any = Lanes::either(
-        any, name_at_each<Lanes, M>(at, *splats, name_positions<M>{}))),
-   ...);
-  return Lanes::bits(any);
-}
-
-// The splats are read through a pointer the compiler cannot see through,
-// so that each compare takes its operand from memory rather than building
-// the constant in a register first.
-template <class Lanes, int... M>
-[[gnu::always_inline]] inline void names_in(const unsigned char *at,
-                                            uint64_t (&positions)[module_count],
-                                            std::integer_sequence<int, M...>) {
-  const Splats *splats = &name_splats;
-  asm("" : "+r"(splats));
-  ((positions[M] = name_positions_in<Lanes, M>(at, *splats)), ...);
-}
-
+#if defined(__SSE2__)
 // Sixteen positions at a time. A word is worth comparing with the names
 // when it holds the first byte of some name.
 struct Sse2Lanes {
-  using Vector = __m128i;
   static constexpr ptrdiff_t width = 16;
-  static Vector ones() { return _mm_set1_epi8(-1); }
-  static Vector none() { return _mm_setzero_si128(); }
-  static Vector both(Vector a, Vector b) { return _mm_and_si128(a, b); }
-  static Vector either(Vector a, Vector b) { return _mm_or_si128(a, b); }
-  static Vector same(const unsigned char *at, unsigned char c) {
+  static constexpr bool compares_all_names = false;
+  static __m128i same(const unsigned char *at, unsigned char c) {
     return _mm_cmpeq_epi8(
         _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)),
         _mm_set1_epi8(static_cast<char>(c)));
   }
-  static Vector same(const unsigned char *at, const Splat &splat) {
-    return _mm_cmpeq_epi8(
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)),
-        _mm_load_si128(reinterpret_cast<const __m128i *>(splat.bytes)));
-  }
-  static uint64_t bits(Vector found) {
+  static uint64_t bits(__m128i found) {
     return static_cast<unsigned>(_mm_movemask_epi8(found));
   }
-  uint64_t name_starts(const unsigned char *at) const {
+  static uint64_t name_starts(const unsigned char *at) {
     __m128i found = _mm_setzero_si128();
     for (int k = 0; k < index.first_byte_count; ++k)
       found = _mm_or_si128(found, same(at, index.first_bytes[k]));
@@ -234,9 +183,11 @@ struct Sse2Lanes {
 // names when it holds a name's first two bytes: the low and the high
 // nibble of each byte look up bit sets in two tables, which meet only for
 // first bytes, and two more tables give the second byte that must follow.
-struct Avx2Lanes {
+class Avx2Lanes {
+public:
   using Vector = __m256i;
   static constexpr ptrdiff_t width = 32;
+  static constexpr bool compares_all_names = true;
   [[gnu::target("avx2")]] static Vector ones() { return _mm256_set1_epi8(-1); }
   [[gnu::target("avx2")]] static Vector none() {
     return _mm256_setzero_si256();
@@ -267,10 +218,6 @@ struct Avx2Lanes {
     return _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes)));
   }
-  Vector low_table;
-  Vector high_table;
-  Vector second_tables[2];
-  Vector second_high;
   [[gnu::target("avx2")]] Avx2Lanes()
       : low_table(table(index.low_nibble)),
         high_table(table(index.high_nibble)),
@@ -297,13 +244,102 @@ struct Avx2Lanes {
         _mm256_andnot_si256(none, _mm256_cmpeq_epi8(load(at + 1), second));
     return bits(pair);
   }
+
+  // The positions of the word at which module M's whole name stands;
+  // `at` must have width + 7 bytes loadable. Every name is compared at
+  // every position, without a branch.
+  template <int M, int... K>
+  [[gnu::target("avx2")]] static Vector
+  name_at_each(const unsigned char *at, const Splats &splats,
+               std::integer_sequence<int, K...> /*bytes*/) {
+    Vector all = ones();
+    ((all = both(all, same(at + K, splats.of[M][K]))), ...);
+    return all;
+  }
+
+  // The splats are read through a pointer the compiler cannot see
+  // through, so that each compare takes its operand from memory rather
+  // than building the constant in a register first.
+  [[gnu::target("avx2")]] static const Splats *opaque_splats() {
+    const Splats *splats = &name_splats;
+    asm("" : "+r"(splats));
+    return splats;
+  }
+
+  // The positions of the word at which some name stands.
+  template <int... M>
+  [[gnu::target("avx2")]] static uint64_t
+  any_name_in(const unsigned char *at,
+              std::integer_sequence<int, M...> /*modules*/) {
+    const Splats &splats = *opaque_splats();
+    Vector any = none();
+    ((any = either(any, name_at_each<M>(at, splats, name_positions<M>{}))),
+     ...);
+    return bits(any);
+  }
+
+  // The same for each module on its own.
+  template <int... M>
+  [[gnu::target("avx2")]] static void
+  names_in(const unsigned char *at, uint64_t (&positions)[module_count],
+           std::integer_sequence<int, M...> /*modules*/) {
+    const Splats &splats = *opaque_splats();
+    ((positions[M] = bits(name_at_each<M>(at, splats, name_positions<M>{}))),
+     ...);
+  }
+
+private:
+  Vector low_table;
+  Vector high_table;
+  Vector second_tables[2];
+  Vector second_high;
 };
 #endif
 
 #if defined(__SSE2__)
+// Records the first occurrences in the word at `at` of the names of
+// `found.wanted`, comparing every name at every one of its `valid`
+// positions at once.
+template <class Lanes>
+[[gnu::always_inline]] inline void
+find_in_word(Occurrences &found, const unsigned char *at, uint64_t valid,
+             const unsigned char *end) {
+  constexpr ptrdiff_t width = Lanes::width;
+  constexpr ptrdiff_t reach = width + static_cast<ptrdiff_t>(word_size) - 1;
+  constexpr auto modules = std::make_integer_sequence<int, module_count>{};
+  if ((Lanes::any_name_in(at, modules) & valid) == 0)
+    return;
+  uint64_t positions[module_count];
+  Lanes::names_in(at, positions, modules);
+  ModuleSet hits = 0;
+  for (int module = 0; module < module_count; ++module)
+    hits |= static_cast<ModuleSet>(((positions[module] & valid) != 0 ? 1u : 0u)
+                                   << module);
+  hits &= found.wanted;
+  for (; hits != 0; hits &= static_cast<ModuleSet>(hits - 1)) {
+    const int module = __builtin_ctz(hits);
+    uint64_t here = positions[module] & valid;
+    if (end - at < reach) {
+      // Near the end of the piece: a name must end by `end`.
+      const ptrdiff_t fit = end - at - index.names[module].length + 1;
+      here &= fit <= 0       ? 0
+              : fit >= width ? ~uint64_t{0}
+                             : (uint64_t{1} << fit) - 1;
+    }
+    if (here != 0) {
+      found.at[module] = at + __builtin_ctzll(here);
+      found.found |= static_cast<ModuleSet>(1u << module);
+      found.wanted = static_cast<ModuleSet>(found.wanted & ~(1u << module));
+    }
+  }
+}
+
 // Finds the first occurrences in [at, stop) of the names of `found.wanted`
 // a word of Lanes::width positions at a time, while the word and seven
 // bytes after it end at `loadable` or before; the rest goes one by one.
+// Where a word holds a few places a name may begin, each is confirmed on
+// its own; where it holds many (as text made to mislead a search does),
+// the lanes that can compare every name at once do so.
 template <class Lanes, typename Visit>
 [[gnu::always_inline]] inline void
 find_in_lanes(Occurrences &found, const unsigned char *at,
@@ -320,48 +356,28 @@ find_in_lanes(Occurrences &found, const unsigned char *at,
     uint64_t starts = lanes.name_starts(at) & valid;
     if (starts == 0)
       continue;
-    if (__builtin_popcountll(starts) <= few_starts) {
-      // A few places to look at: each is confirmed on its own.
-      for (; starts != 0; starts &= starts - 1)
-        if (!visit(at + __builtin_ctzll(starts)))
+    if constexpr (Lanes::compares_all_names) {
+      if (__builtin_popcountll(starts) > few_starts) {
+        find_in_word<Lanes>(found, at, valid, end);
+        if (found.wanted == 0)
           return;
-      continue;
-    }
-    // Many: every name is compared at every position of the word at once.
-    if ((any_name_in<Lanes>(at,
-                            std::make_integer_sequence<int, module_count>{}) &
-         valid) == 0)
-      continue;
-    uint64_t positions[module_count];
-    names_in<Lanes>(at, positions,
-                    std::make_integer_sequence<int, module_count>{});
-    ModuleSet hits = 0;
-    for (int module = 0; module < module_count; ++module)
-      hits |= static_cast<ModuleSet>(
-          ((positions[module] & valid) != 0 ? 1u : 0u) << module);
-    hits &= found.wanted;
-    for (; hits != 0; hits &= static_cast<ModuleSet>(hits - 1)) {
-      const int module = __builtin_ctz(hits);
-      uint64_t here = positions[module] & valid;
-      if (end - at < reach) {
-        // Near the end of the piece: a name must end by `end`.
-        const ptrdiff_t fit = end - at - index.names[module].length + 1;
-        here &= fit <= 0       ? 0
-                : fit >= width ? ~uint64_t{0}
-                               : (uint64_t{1} << fit) - 1;
-      }
-      if (here != 0) {
-        found.at[module] = at + __builtin_ctzll(here);
-        found.found |= static_cast<ModuleSet>(1u << module);
-        found.wanted = static_cast<ModuleSet>(found.wanted & ~(1u << module));
+        continue;
       }
     }
-    if (found.wanted == 0)
-      return;
+    for (; starts != 0; starts &= starts - 1)
+      if (!visit(at + __builtin_ctzll(starts)))
+        return;
   }
   each_start_scalar(at, stop, visit);
 }
 #endif
+
+// The ordinal a finished reading gives, as signed.
+int16_t ordinal_of(const OrdinalReader &reader) {
+  return static_cast<int16_t>(reader.negative
+                                  ? static_cast<uint16_t>(0u - reader.value)
+                                  : reader.value);
+}
 
 // Reads the ordinal after a name, from `at` as far as `end` or the end
 // of the number.
@@ -369,9 +385,7 @@ find_in_lanes(Occurrences &found, const unsigned char *at,
 read_ordinal_from(OrdinalReader &reader, const unsigned char *at,
                   const unsigned char *end) {
   using Phase = OrdinalReader::Phase;
-  auto &phase = reader.phase;
-  auto &negative = reader.negative;
-  auto &value = reader.value;
+  Phase &phase = reader.phase;
   switch (phase) {
   case Phase::skip_one:
     if (at == end)
@@ -385,12 +399,12 @@ read_ordinal_from(OrdinalReader &reader, const unsigned char *at,
     if (at == end)
       return at;
     if (*at == '+' || *at == '-')
-      negative = *at++ == '-';
+      reader.negative = *at++ == '-';
     phase = Phase::digits;
     [[fallthrough]];
   case Phase::digits: {
     const unsigned char *run = digits_end(at, end);
-    value = append_digits(value, at, run);
+    reader.value = append_digits(reader.value, at, run);
     if (run < end)
       phase = Phase::done;
     return run;
@@ -403,16 +417,6 @@ read_ordinal_from(OrdinalReader &reader, const unsigned char *at,
 
 } // namespace
 
-const unsigned char *OrdinalReader::read(const unsigned char *at,
-                                         const unsigned char *end) {
-  return read_ordinal_from(*this, at, end);
-}
-
-int16_t OrdinalReader::ordinal() const {
-  return static_cast<int16_t>(negative ? static_cast<uint16_t>(0u - value)
-                                       : value);
-}
-
 void LineSearch::start_line() {
   wanted_ = static_cast<ModuleSet>((1u << module_count) - 1);
   reading_ = 0;
@@ -424,7 +428,7 @@ void LineSearch::start_line() {
   if (module >= winner_)
     return;
   winner_ = module;
-  winning_ordinal_ = readers_[module].ordinal();
+  winning_ordinal_ = ordinal_of(readers_[module]);
   const auto before = static_cast<ModuleSet>((1u << module) - 1);
   wanted_ &= before;
   reading_ &= before;
@@ -441,7 +445,7 @@ LineSearch::read_ordinal(int module, const unsigned char *from,
   const unsigned char *next = read_ordinal_from(reader, from, end);
   if (last || reader.phase == OrdinalReader::Phase::done) {
     reading_ = static_cast<ModuleSet>(reading_ & ~bit);
-    if (reader.ordinal() != 0)
+    if (ordinal_of(reader) != 0)
       won_by(module);
   } else {
     reading_ |= bit;
@@ -503,7 +507,7 @@ LineSearch::search_with(const unsigned char *begin, const unsigned char *end,
   }
   if (wanted_ == 0)
     return stop;
-  Occurrences found;
+  Occurrences found{};
   found.wanted = wanted_;
   found.found = 0;
   find_names<finder>(found, begin, stop, end, may_read_past);

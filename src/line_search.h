@@ -36,12 +36,7 @@ struct OrdinalReader {
   enum class Phase : uint8_t { skip_one, blanks, digits, done };
   Phase phase = Phase::skip_one;
   bool negative = false;
-  uint16_t value = 0;
-
-  // Reads [at, end) as far as the number goes; returns where it stopped,
-  // which is `end` unless the number is complete.
-  const unsigned char *read(const unsigned char *at, const unsigned char *end);
-  int16_t ordinal() const;
+  uint16_t value = 0; // the digits so far, modulo 2^16
 };
 
 class LineSearch {

@@ -62,13 +62,16 @@ constexpr Name name_of(int module) {
           static_cast<ModuleSet>(1u << module)};
 }
 
+constexpr bool name_fits_a_word(const ModuleEntry &module) {
+  const size_t length = length_of(module.name);
+  return length > 0 && length <= word_size;
+}
+
 constexpr bool names_fit_a_word() {
-  for (int i = 0; i < module_count; ++i) {
-    const size_t length = length_of(module_table[i].name);
-    if (length == 0 || length > word_size)
-      return false;
-  }
-  return true;
+  bool all = true;
+  for (const ModuleEntry &module : module_table)
+    all = all && name_fits_a_word(module);
+  return all;
 }
 static_assert(names_fit_a_word(),
               "every module name is 1 to 8 bytes, one masked word");
@@ -76,10 +79,12 @@ static_assert(names_fit_a_word(),
 // The most names that begin with the same byte.
 constexpr int widest_group() {
   int widest = 0;
-  for (int i = 0; i < module_count; ++i) {
+  for (const ModuleEntry &module : module_table) {
     int same = 0;
-    for (int j = 0; j < module_count; ++j)
-      same += module_table[j].name[0] == module_table[i].name[0];
+    for (const ModuleEntry &other : module_table)
+      // No <numeric> in the freestanding build.
+      // cppcheck-suppress useStlAlgorithm
+      same += other.name[0] == module.name[0];
     widest = same > widest ? same : widest;
   }
   return widest;
@@ -113,67 +118,61 @@ struct Index {
 };
 
 constexpr Index build_index() {
-  Index index{};
-  index.high_nibbles[0] =
+  Index built{};
+  built.high_nibbles[0] =
       static_cast<unsigned char>(module_table[0].name[0] >> 4);
-  for (int i = 0; i < module_count; ++i) {
-    const auto high = static_cast<unsigned char>(module_table[i].name[0] >> 4);
-    if (high != index.high_nibbles[0])
-      index.high_nibbles[1] = high;
+  for (const ModuleEntry &module : module_table) {
+    const auto high = static_cast<unsigned char>(module.name[0] >> 4);
+    if (high != built.high_nibbles[0])
+      built.high_nibbles[1] = high;
   }
   int groups = 1;
   for (int i = 0; i < module_count; ++i) {
-    index.names[i] = name_of(i);
+    built.names[i] = name_of(i);
     const auto first = static_cast<unsigned char>(module_table[i].name[0]);
-    if (index.group_of[first] == 0) {
-      index.group_of[first] = static_cast<uint8_t>(groups++);
-      index.first_bytes[index.first_byte_count++] = first;
+    if (built.group_of[first] == 0) {
+      built.group_of[first] = static_cast<uint8_t>(groups++);
+      built.first_bytes[built.first_byte_count++] = first;
       const auto bit = static_cast<unsigned char>(1u << ((first >> 4) & 7));
-      index.low_nibble[first & 15] |= bit;
-      index.high_nibble[first >> 4] = bit;
+      built.low_nibble[first & 15] |= bit;
+      built.high_nibble[first >> 4] = bit;
     }
-    const int row = first >> 4 == index.high_nibbles[0] ? 0 : 1;
-    index.second_low[row][first & 15] =
+    const int row = first >> 4 == built.high_nibbles[0] ? 0 : 1;
+    built.second_low[row][first & 15] =
         static_cast<unsigned char>(module_table[i].name[1]);
-    Group &group = index.groups[index.group_of[first]];
+    Group &group = built.groups[built.group_of[first]];
     int slot = 0;
     while (group.names[slot].length != 0)
       ++slot;
     group.names[slot] = name_of(i);
   }
-  return index;
+  return built;
 }
 
 // The vector search finds pairs of first and second bytes, which holds
-// for these names: at most two high nibbles among the first bytes, and one
-// second byte for each first byte.
+// for these names: two bytes or more each, one second byte for each first
+// byte, and first bytes of at most two high nibbles.
 constexpr bool pairs_are_unique() {
-  for (int i = 0; i < module_count; ++i) {
-    const char *name = module_table[i].name;
-    if (name[1] == '\0')
+  const auto high_of = [](const char *name) {
+    return static_cast<unsigned char>(name[0]) >> 4;
+  };
+  for (const ModuleEntry &module : module_table) {
+    if (module.name[1] == '\0')
       return false;
-    const unsigned char high = static_cast<unsigned char>(name[0]) >> 4;
-    int highs_seen = 0;
-    unsigned char highs[2] = {};
-    for (int j = 0; j < module_count; ++j) {
-      const char *other = module_table[j].name;
-      if (other[0] == name[0] && other[1] != name[1])
+    for (const ModuleEntry &other : module_table) {
+      if (other.name[0] == module.name[0] && other.name[1] != module.name[1])
         return false;
-      const unsigned char h = static_cast<unsigned char>(other[0]) >> 4;
-      if (highs_seen == 0 ||
-          (h != highs[0] && (highs_seen < 2 || h != highs[1]))) {
-        if (highs_seen == 2)
-          return false;
-        highs[highs_seen++] = h;
-      }
+      if (high_of(other.name) != high_of(module_table[0].name) &&
+          high_of(other.name) != high_of(module.name) &&
+          high_of(module.name) != high_of(module_table[0].name))
+        return false; // a third high nibble
     }
-    (void)high;
   }
   return true;
 }
 static_assert(pairs_are_unique(),
-              "names of two or more bytes, with one second byte for each "
-              "first byte, and first bytes of at most two high nibbles");
+              "names of two bytes or more, one second byte for each first "
+              "byte, first bytes of at most two high nibbles");
 
 inline constexpr Index index = build_index();
 
