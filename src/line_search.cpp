@@ -507,7 +507,8 @@ LineSearch::search_with(const unsigned char *begin, const unsigned char *end,
   }
   if (wanted_ == 0)
     return stop;
-  Occurrences found{};
+  // Only the entries of modules in `found` are ever read.
+  Occurrences found; // NOLINT(cppcoreguidelines-pro-type-member-init)
   found.wanted = wanted_;
   found.found = 0;
   find_names<finder>(found, begin, stop, end, may_read_past);
