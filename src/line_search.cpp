@@ -14,8 +14,8 @@
 
 namespace {
 
-using name_index::index;
 using name_index::ModuleSet;
+using name_index::search_index;
 using name_index::word_size;
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -23,6 +23,17 @@ bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 uint64_t load_word(const unsigned char *at) {
   uint64_t word;
   bytes::copy(reinterpret_cast<unsigned char *>(&word), at, word_size);
+  return word;
+}
+
+// The `room` (less than eight) bytes at `at` as the first bytes of a word
+// padded with zeros, built in a register: no bytes past them are read.
+uint64_t load_partial_word(const unsigned char *at, size_t room) {
+  uint64_t word = 0;
+  for (size_t k = 0; k < room; ++k) {
+    const size_t shift = 8 * (name_index::big_endian ? word_size - 1 - k : k);
+    word |= uint64_t{at[k]} << shift;
+  }
   return word;
 }
 
@@ -99,16 +110,14 @@ names_in_word(const name_index::Group &group, uint64_t word, size_t room) {
 
 [[gnu::always_inline]] inline ModuleSet
 names_at(const unsigned char *at, const unsigned char *end, bool whole_word) {
-  const name_index::Group &group = index.groups[index.group_of[*at]];
+  const name_index::Group &group =
+      search_index.groups[search_index.group_of[*at]];
   const auto room = static_cast<size_t>(end - at);
   if (room >= word_size)
     return names_in_word<false>(group, load_word(at), room);
   if (whole_word)
     return names_in_word<true>(group, load_word(at), room);
-  unsigned char padded[word_size] = {};
-  for (size_t k = 0; k < room; ++k)
-    padded[k] = at[k];
-  return names_in_word<true>(group, load_word(padded), room);
+  return names_in_word<true>(group, load_partial_word(at, room), room);
 }
 
 // The first occurrences in one piece of the names of some modules.
@@ -125,7 +134,7 @@ template <typename Visit>
                                                      const unsigned char *stop,
                                                      Visit &visit) {
   for (; at < stop; ++at)
-    if (index.group_of[*at] != 0 && !visit(at))
+    if (search_index.group_of[*at] != 0 && !visit(at))
       return false;
   return true;
 }
@@ -142,7 +151,7 @@ constexpr auto build_splats() {
     Splat of[module_count][word_size];
   } splats{};
   for (int m = 0; m < module_count; ++m)
-    for (size_t k = 0; k < index.names[m].length; ++k)
+    for (size_t k = 0; k < search_index.names[m].length; ++k)
       for (unsigned char &byte : splats.of[m][k].bytes)
         byte = static_cast<unsigned char>(module_table[m].name[k]);
   return splats;
@@ -152,7 +161,8 @@ constexpr auto name_splats = build_splats();
 using Splats = decltype(name_splats);
 
 template <int M>
-using name_positions = std::make_integer_sequence<int, index.names[M].length>;
+using name_positions =
+    std::make_integer_sequence<int, search_index.names[M].length>;
 #endif
 
 #if defined(__SSE2__)
@@ -171,8 +181,8 @@ struct Sse2Lanes {
   }
   static uint64_t name_starts(const unsigned char *at) {
     __m128i found = _mm_setzero_si128();
-    for (int k = 0; k < index.first_byte_count; ++k)
-      found = _mm_or_si128(found, same(at, index.first_bytes[k]));
+    for (int k = 0; k < search_index.first_byte_count; ++k)
+      found = _mm_or_si128(found, same(at, search_index.first_bytes[k]));
     return bits(found);
   }
 };
@@ -219,11 +229,13 @@ public:
         _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes)));
   }
   [[gnu::target("avx2")]] Avx2Lanes()
-      : low_table(table(index.low_nibble)),
-        high_table(table(index.high_nibble)),
-        second_tables{table(index.second_low[0]), table(index.second_low[1])},
+      : low_table(table(search_index.low_nibble)),
+        high_table(table(search_index.high_nibble)),
+        second_tables{table(search_index.second_low[0]),
+                      table(search_index.second_low[1])},
         second_high(
-            _mm256_set1_epi8(static_cast<char>(index.high_nibbles[1]))) {}
+            _mm256_set1_epi8(static_cast<char>(search_index.high_nibbles[1]))) {
+  }
   [[gnu::target("avx2")]] uint64_t name_starts(const unsigned char *at) const {
     const Vector nibble = _mm256_set1_epi8(0x0f);
     const Vector bytes = load(at);
@@ -321,7 +333,7 @@ find_in_word(Occurrences &found, const unsigned char *at, uint64_t valid,
     uint64_t here = positions[module] & valid;
     if (end - at < reach) {
       // Near the end of the piece: a name must end by `end`.
-      const ptrdiff_t fit = end - at - index.names[module].length + 1;
+      const ptrdiff_t fit = end - at - search_index.names[module].length + 1;
       here &= fit <= 0       ? 0
               : fit >= width ? ~uint64_t{0}
                              : (uint64_t{1} << fit) - 1;
@@ -521,8 +533,8 @@ LineSearch::search_with(const unsigned char *begin, const unsigned char *end,
     if (module > winner_)
       break;
     readers_[module] = OrdinalReader{};
-    read_ordinal(module, found.at[module] + index.names[module].length, stop,
-                 end, last);
+    read_ordinal(module, found.at[module] + search_index.names[module].length,
+                 stop, end, last);
   }
   return stop;
 }

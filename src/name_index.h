@@ -174,6 +174,6 @@ static_assert(pairs_are_unique(),
               "names of two bytes or more, one second byte for each first "
               "byte, first bytes of at most two high nibbles");
 
-inline constexpr Index index = build_index();
+inline constexpr Index search_index = build_index();
 
 } // namespace name_index
