@@ -486,18 +486,19 @@ find_names(Occurrences &found, const unsigned char *begin,
     found.wanted = static_cast<ModuleSet>(found.wanted & ~modules);
     return found.wanted != 0;
   };
-  const unsigned char *loadable = may_read_past ? end + word_slack : end;
-  (void)loadable;
-  if constexpr (finder == NameFinder::scalar)
+  if constexpr (finder == NameFinder::scalar) {
     each_start_scalar(begin, stop, visit);
+  } else {
+    const unsigned char *loadable = may_read_past ? end + word_slack : end;
 #if defined(__SSE2__)
-  if constexpr (finder == NameFinder::sse2)
-    find_in_lanes<Sse2Lanes>(found, begin, stop, end, loadable, visit);
+    if constexpr (finder == NameFinder::sse2)
+      find_in_lanes<Sse2Lanes>(found, begin, stop, end, loadable, visit);
 #endif
 #if defined(__x86_64__)
-  if constexpr (finder == NameFinder::avx2)
-    find_in_lanes<Avx2Lanes>(found, begin, stop, end, loadable, visit);
+    if constexpr (finder == NameFinder::avx2)
+      find_in_lanes<Avx2Lanes>(found, begin, stop, end, loadable, visit);
 #endif
+  }
 }
 
 } // namespace
