@@ -41,6 +41,23 @@ void write_line_end(OutputBuffer &output, Annotation annotation) {
   output.put(crlf, sizeof crlf);
 }
 
+// The annotation of the line under way, whose text ends at `content_end`:
+// the last piece of a long line finishes its search; a line held whole is
+// searched only when it holds the marker.
+Annotation annotation_of(const ScanPoint &point,
+                         const unsigned char *content_end,
+                         const LineOutput &out) {
+  if (point.long_line) {
+    out.search.search(point.line, content_end, true, out.may_read_past,
+                      out.paths.names);
+    return out.search.result(point.marked);
+  }
+  if (point.marked)
+    return out.search.search_line(point.line, content_end, out.may_read_past,
+                                  out.paths.names);
+  return {false, nullptr};
+}
+
 // One call's pass, with `Words` doing the word-level work. Text up to
 // `verbatim_` has been written; what follows is copied out only when a
 // line needs a change or the pass ends.
@@ -157,15 +174,7 @@ LinePass<Words>::searched_line_end(const ScanPoint &point,
                                    const unsigned char *lf) {
   const bool has_cr = lf > point.line && lf[-1] == carriage_return;
   const unsigned char *content_end = has_cr ? lf - 1 : lf;
-  Annotation annotation{false, nullptr};
-  if (point.long_line) {
-    out_.search.search(point.line, content_end, true, out_.may_read_past,
-                       out_.paths.names);
-    annotation = out_.search.result(point.marked);
-  } else {
-    annotation = out_.search.search_line(point.line, content_end,
-                                         out_.may_read_past, out_.paths.names);
-  }
+  const Annotation annotation = annotation_of(point, content_end, out_);
   if (annotation.present) {
     copy_out(verbatim_, content_end, nullptr, 0);
     write_line_end(out_.output, annotation);
@@ -313,16 +322,8 @@ void write_last_line(const ScanPoint &from, const unsigned char *end,
                      const LineOutput &out) {
   if (from.line == end && !from.long_line)
     return;
-  Annotation annotation{false, nullptr};
-  if (from.long_line) {
-    out.search.search(from.line, end, true, out.may_read_past, out.paths.names);
-    annotation = out.search.result(from.marked);
-  } else if (from.marked) {
-    annotation = out.search.search_line(from.line, end, out.may_read_past,
-                                        out.paths.names);
-  }
   out.output.put(from.line, static_cast<size_t>(end - from.line));
-  write_line_end(out.output, annotation);
+  write_line_end(out.output, annotation_of(from, end, out));
 }
 
 } // namespace filter_engine

@@ -17,6 +17,19 @@ struct FilterPaths {
   NameFinder names;
 };
 
+// The name of a path, as the tests' names show it.
+constexpr const char *name_of(NameFinder names) {
+  switch (names) {
+  case NameFinder::avx2:
+    return "avx2";
+  case NameFinder::sse2:
+    return "sse2";
+  case NameFinder::scalar:
+    break;
+  }
+  return "scalar";
+}
+
 // The fastest paths this processor has.
 FilterPaths best_paths();
 

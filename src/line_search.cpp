@@ -212,10 +212,6 @@ public:
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
   }
   [[gnu::target("avx2")]] static Vector same(const unsigned char *at,
-                                             unsigned char c) {
-    return _mm256_cmpeq_epi8(load(at), _mm256_set1_epi8(static_cast<char>(c)));
-  }
-  [[gnu::target("avx2")]] static Vector same(const unsigned char *at,
                                              const Splat &splat) {
     return _mm256_cmpeq_epi8(
         load(at),

@@ -70,9 +70,6 @@ public:
     return result(true);
   }
 
-  // True once nothing further in the line can change its annotation.
-  bool decided() const { return (wanted_ | reading_) == 0; }
-
 private:
   template <NameFinder finder>
   const unsigned char *search_with(const unsigned char *begin,

@@ -344,19 +344,11 @@ TEST_P(FilterTest, WritesEachBlockBeforeReadingTheNext) {
   EXPECT_EQ(streams.output_before_read, expected);
 }
 
+// Each block pass with the name search of the same kind, named after it.
 std::string path_name(const testing::TestParamInfo<FilterPaths> &info) {
-  switch (info.param.words) {
-  case BlockWords::avx2:
-    return "avx2";
-  case BlockWords::sse2:
-    return "sse2";
-  case BlockWords::scalar:
-    break;
-  }
-  return "scalar";
+  return name_of(info.param.names);
 }
 
-// Each block pass with the name search of the same kind.
 INSTANTIATE_TEST_SUITE_P(
     Paths, FilterTest,
     testing::Values(FilterPaths{BlockWords::avx2, NameFinder::avx2},

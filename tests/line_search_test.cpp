@@ -196,15 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Finders, LineSearchOnPath,
                          testing::Values(NameFinder::avx2, NameFinder::sse2,
                                          NameFinder::scalar),
                          [](const testing::TestParamInfo<NameFinder> &info) {
-                           switch (info.param) {
-                           case NameFinder::avx2:
-                             return "avx2";
-                           case NameFinder::sse2:
-                             return "sse2";
-                           case NameFinder::scalar:
-                             break;
-                           }
-                           return "scalar";
+                           return std::string(name_of(info.param));
                          });
 
 } // namespace
