@@ -46,8 +46,8 @@ bool all_digits(uint64_t word) {
   return (word & high) == threes && ((word + sixes) & high) == threes;
 }
 
-const unsigned char *digits_end(const unsigned char *at,
-                                const unsigned char *end) {
+const unsigned char *digits_end_scalar(const unsigned char *at,
+                                       const unsigned char *end) {
   while (end - at >= static_cast<ptrdiff_t>(word_size) &&
          all_digits(load_word(at)))
     at += word_size;
@@ -179,6 +179,14 @@ struct Sse2Lanes {
   static uint64_t bits(__m128i found) {
     return static_cast<unsigned>(_mm_movemask_epi8(found));
   }
+  // The positions of the word at `at` that hold a decimal digit.
+  static uint64_t digits(const unsigned char *at) {
+    const __m128i offsets = _mm_sub_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)),
+        _mm_set1_epi8('0'));
+    return bits(_mm_cmpeq_epi8(
+        _mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets));
+  }
   static uint64_t name_starts(const unsigned char *at) {
     __m128i found = _mm_setzero_si128();
     for (int k = 0; k < search_index.first_byte_count; ++k)
@@ -231,6 +239,12 @@ public:
                       table(search_index.second_low[1])},
         second_high(
             _mm256_set1_epi8(static_cast<char>(search_index.high_nibbles[1]))) {
+  }
+  // The positions of the word at `at` that hold a decimal digit.
+  [[gnu::target("avx2")]] static uint64_t digits(const unsigned char *at) {
+    const Vector offsets = _mm256_sub_epi8(load(at), _mm256_set1_epi8('0'));
+    return bits(_mm256_cmpeq_epi8(
+        _mm256_min_epu8(offsets, _mm256_set1_epi8(9)), offsets));
   }
   [[gnu::target("avx2")]] uint64_t name_starts(const unsigned char *at) const {
     const Vector nibble = _mm256_set1_epi8(0x0f);
@@ -380,6 +394,37 @@ find_in_lanes(Occurrences &found, const unsigned char *at,
 }
 #endif
 
+// The end of the run of decimal digits at `at`, or `end` if it runs that
+// far: a vector of bytes at a time with the finder's lanes while a whole
+// one can be loaded before `loadable`, then a word of eight at a time.
+template <NameFinder finder>
+[[gnu::always_inline]] inline const unsigned char *
+digits_end(const unsigned char *at, const unsigned char *end,
+           const unsigned char *loadable) {
+  [[maybe_unused]] const auto vectors = [&](auto lanes) {
+    using Lanes = decltype(lanes);
+    for (; at < end && loadable - at >= Lanes::width; at += Lanes::width) {
+      const uint64_t others =
+          ~Lanes::digits(at) & (~uint64_t{0} >> (64 - Lanes::width));
+      if (others != 0) {
+        at += __builtin_ctzll(others);
+        return at < end ? at : end;
+      }
+    }
+    return at < end ? nullptr : end;
+  };
+  const unsigned char *found = nullptr;
+#if defined(__x86_64__)
+  if constexpr (finder == NameFinder::avx2)
+    found = vectors(Avx2Lanes{});
+#endif
+#if defined(__SSE2__)
+  if constexpr (finder == NameFinder::sse2)
+    found = vectors(Sse2Lanes{});
+#endif
+  return found != nullptr ? found : digits_end_scalar(at, end);
+}
+
 // The ordinal a finished reading gives, as signed.
 int16_t ordinal_of(const OrdinalReader &reader) {
   return static_cast<int16_t>(reader.negative
@@ -388,10 +433,11 @@ int16_t ordinal_of(const OrdinalReader &reader) {
 }
 
 // Reads the ordinal after a name, from `at` as far as `end` or the end
-// of the number.
+// of the number; bytes up to `loadable` may be loaded.
+template <NameFinder finder>
 [[gnu::always_inline]] inline const unsigned char *
 read_ordinal_from(OrdinalReader &reader, const unsigned char *at,
-                  const unsigned char *end) {
+                  const unsigned char *end, const unsigned char *loadable) {
   using Phase = OrdinalReader::Phase;
   Phase &phase = reader.phase;
   switch (phase) {
@@ -411,7 +457,7 @@ read_ordinal_from(OrdinalReader &reader, const unsigned char *at,
     phase = Phase::digits;
     [[fallthrough]];
   case Phase::digits: {
-    const unsigned char *run = digits_end(at, end);
+    const unsigned char *run = digits_end<finder>(at, end, loadable);
     reader.value = append_digits(reader.value, at, run);
     if (run < end)
       phase = Phase::done;
@@ -444,13 +490,15 @@ void LineSearch::start_line() {
 
 // Reads a module's ordinal from `from` on; it is complete, or its reading
 // goes on in the next piece, which starts at `stop`.
+template <NameFinder finder>
 [[gnu::always_inline]] inline void
 LineSearch::read_ordinal(int module, const unsigned char *from,
                          const unsigned char *stop, const unsigned char *end,
-                         bool last) {
+                         const unsigned char *loadable, bool last) {
   const auto bit = static_cast<ModuleSet>(1u << module);
   OrdinalReader &reader = readers_[module];
-  const unsigned char *next = read_ordinal_from(reader, from, end);
+  const unsigned char *next =
+      read_ordinal_from<finder>(reader, from, end, loadable);
   if (last || reader.phase == OrdinalReader::Phase::done) {
     reading_ = static_cast<ModuleSet>(reading_ & ~bit);
     if (ordinal_of(reader) != 0)
@@ -504,6 +552,7 @@ template <NameFinder finder>
 LineSearch::search_with(const unsigned char *begin, const unsigned char *end,
                         bool last, bool may_read_past) {
   const unsigned char *stop = last ? end : end - held_back;
+  const unsigned char *loadable = may_read_past ? end + word_slack : end;
   // Numbers that ran on from the previous piece. A reading can be due past
   // the end only when the byte it skipped was a CR that turned out to
   // begin the line end: the name then ended the line.
@@ -512,7 +561,7 @@ LineSearch::search_with(const unsigned char *begin, const unsigned char *end,
     const int module = __builtin_ctz(modules);
     const unsigned char *from =
         end - begin > resume_[module] ? begin + resume_[module] : end;
-    read_ordinal(module, from, stop, end, last);
+    read_ordinal<finder>(module, from, stop, end, loadable, last);
   }
   if (wanted_ == 0)
     return stop;
@@ -530,8 +579,9 @@ LineSearch::search_with(const unsigned char *begin, const unsigned char *end,
     if (module > winner_)
       break;
     readers_[module] = OrdinalReader{};
-    read_ordinal(module, found.at[module] + search_index.names[module].length,
-                 stop, end, last);
+    read_ordinal<finder>(module,
+                         found.at[module] + search_index.names[module].length,
+                         stop, end, loadable, last);
   }
   return stop;
 }

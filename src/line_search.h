@@ -78,9 +78,10 @@ private:
   const unsigned char *search_avx2(const unsigned char *begin,
                                    const unsigned char *end, bool last,
                                    bool may_read_past);
+  template <NameFinder finder>
   void read_ordinal(int module, const unsigned char *from,
                     const unsigned char *stop, const unsigned char *end,
-                    bool last);
+                    const unsigned char *loadable, bool last);
   void won_by(int module);
 
   // Modules whose names are still looked for: not found yet, and before

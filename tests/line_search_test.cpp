@@ -26,8 +26,10 @@ std::string text_of(Annotation annotation) {
 // input buffer, where words may be loaded past the end.
 struct Held {
   std::vector<unsigned char> bytes;
-  explicit Held(std::string_view line) : bytes(line.begin(), line.end()) {
-    bytes.resize(line.size() + word_slack, 'x');
+  explicit Held(std::string_view line, std::string_view padding = "x")
+      : bytes(line.begin(), line.end()) {
+    for (size_t k = 0; k < word_slack; ++k)
+      bytes.push_back(static_cast<unsigned char>(padding[k % padding.size()]));
   }
   const unsigned char *begin() const { return bytes.data(); }
   const unsigned char *end() const {
@@ -36,8 +38,8 @@ struct Held {
 };
 
 std::string search_whole(std::string_view line, NameFinder finder,
-                         bool may_read_past) {
-  const Held held(line);
+                         bool may_read_past, std::string_view padding = "x") {
+  const Held held(line, padding);
   LineSearch search;
   return text_of(
       search.search_line(held.begin(), held.end(), may_read_past, finder));
@@ -170,6 +172,20 @@ TEST_P(LineSearchOnPath, CarriesNamesAndNumbersAcrossPieces) {
       for (size_t piece : {size_t{8}, size_t{9}, size_t{13}})
         ASSERT_EQ(search_in_pieces(line, piece, piece, GetParam()), expected)
             << piece;
+    }
+}
+
+// Runs of digits of every length up to past two vectors, ending in the
+// line or at its end, with digits after the end that must not count.
+TEST_P(LineSearchOnPath, EndsDigitRunsOfEveryLength) {
+  for (size_t zeros = 0; zeros <= 80; ++zeros)
+    for (std::string_view tail : {"", "1", "1x", "12345", "65537 "}) {
+      const std::string line = "imp GDI." + std::string(zeros, '0') +
+                               std::string(tail);
+      SCOPED_TRACE(line);
+      const std::string expected = model::annotation(line);
+      EXPECT_EQ(search_whole(line, GetParam(), true, "777x"), expected);
+      EXPECT_EQ(search_whole(line, GetParam(), false, "777x"), expected);
     }
 }
 
