@@ -18,6 +18,14 @@ public:
   bool failed() const { return failed_; }
 
   void put(const unsigned char *data, size_t size) {
+    if (size >= capacity_ / 2) {
+      // Big enough to go out on its own: after what is held, unbuffered,
+      // saving the copy.
+      flush();
+      if (!failed_)
+        failed_ = !streams_.write(streams_.context, data, size);
+      return;
+    }
     while (size > 0 && !failed_) {
       if (used_ == capacity_)
         flush();
