@@ -77,11 +77,19 @@ struct ScalarWords {
     return classify_scalar(at);
   }
   // The first block from `at` on, stepping 64 bytes while they start at
-  // `last` or before, that is not quiet; reads at[-1] on.
-  static const unsigned char *skip_quiet(const unsigned char *at,
-                                         const unsigned char *last) {
-    while (at <= last && quiet_by_classes(classify_scalar(at), at))
-      at += block_size;
+  // `last` or before, that is not quiet; reads at[-1] on. The last block
+  // passed over that holds a line feed goes to `line_feed_block`, which
+  // stays as it is if none does.
+  static const unsigned char *
+  skip_quiet(const unsigned char *at, const unsigned char *last,
+             const unsigned char *&line_feed_block) {
+    for (; at <= last; at += block_size) {
+      const ByteClasses classes = classify_scalar(at);
+      if (!quiet_by_classes(classes, at))
+        break;
+      if (classes.line_feeds != 0)
+        line_feed_block = at;
+    }
     return at;
   }
   static const unsigned char *line_start(const unsigned char *lower,
@@ -123,21 +131,27 @@ struct Sse2Words {
     }
     return classes;
   }
-  static const unsigned char *skip_quiet(const unsigned char *at,
-                                         const unsigned char *last) {
+  static const unsigned char *
+  skip_quiet(const unsigned char *at, const unsigned char *last,
+             const unsigned char *&line_feed_block) {
     for (; at <= last; at += block_size) {
       __m128i any = _mm_setzero_si128();
+      __m128i line_feeds = _mm_setzero_si128();
       for (ptrdiff_t step = 0; step < 4; ++step) {
         const unsigned char *word = at + 16 * step;
         const __m128i bytes = load(word);
-        const __m128i bare = _mm_andnot_si128(
-            same(load(word - 1), carriage_return), same(bytes, line_feed));
+        const __m128i feeds = same(bytes, line_feed);
+        const __m128i bare =
+            _mm_andnot_si128(same(load(word - 1), carriage_return), feeds);
+        line_feeds = _mm_or_si128(line_feeds, feeds);
         any = _mm_or_si128(
             any, _mm_or_si128(_mm_or_si128(bare, same(bytes, end_of_file_byte)),
                               marker_16(word, bytes)));
       }
       if (_mm_movemask_epi8(any) != 0)
         break;
+      line_feed_block =
+          _mm_movemask_epi8(line_feeds) != 0 ? at : line_feed_block;
     }
     return at;
   }
@@ -186,11 +200,14 @@ struct Avx2Words {
   [[gnu::target("avx2")]] static __m256i same(__m256i bytes, unsigned char c) {
     return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(c)));
   }
-  // Anything in the 32 bytes at `at` that makes a block not quiet.
-  [[gnu::target("avx2")]] static __m256i events_32(const unsigned char *at) {
+  // Anything in the 32 bytes at `at` that makes a block not quiet; their
+  // line feeds go to `feeds`.
+  [[gnu::target("avx2")]] static __m256i events_32(const unsigned char *at,
+                                                   __m256i &feeds) {
     const __m256i bytes = load(at);
-    const __m256i bare = _mm256_andnot_si256(
-        same(load(at - 1), carriage_return), same(bytes, line_feed));
+    feeds = same(bytes, line_feed);
+    const __m256i bare =
+        _mm256_andnot_si256(same(load(at - 1), carriage_return), feeds);
     const __m256i marker = _mm256_and_si256(
         _mm256_and_si256(same(bytes, 'i'), same(load(at + 1), 'm')),
         same(load(at + 2), 'p'));
@@ -198,11 +215,17 @@ struct Avx2Words {
                            marker);
   }
   [[gnu::target("avx2")]] static const unsigned char *
-  skip_quiet(const unsigned char *at, const unsigned char *last) {
+  skip_quiet(const unsigned char *at, const unsigned char *last,
+             const unsigned char *&line_feed_block) {
     for (; at <= last; at += block_size) {
-      const __m256i any = _mm256_or_si256(events_32(at), events_32(at + 32));
+      __m256i low_feeds;
+      __m256i high_feeds;
+      const __m256i any = _mm256_or_si256(events_32(at, low_feeds),
+                                          events_32(at + 32, high_feeds));
       if (!_mm256_testz_si256(any, any))
         break;
+      const __m256i feeds = _mm256_or_si256(low_feeds, high_feeds);
+      line_feed_block = _mm256_testz_si256(feeds, feeds) ? line_feed_block : at;
     }
     return at;
   }

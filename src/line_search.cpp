@@ -71,21 +71,39 @@ uint32_t eight_digits(uint64_t word) {
   return static_cast<uint32_t>(word);
 }
 
+// 10^k modulo 2^16, for k = 0 to 8.
+constexpr uint16_t powers_of_ten[word_size + 1] = {
+    1, 10, 100, 1000, 10000, 34464, 16960, 38528, 57600};
+
 // The value modulo 2^16 of `value` followed by the digits [from, to). As
-// 10^16 is a multiple of 2^16, only the last sixteen digits can count;
-// whole words of eight go at once, 10^8 being 57600 modulo 2^16.
+// 10^16 is a multiple of 2^16, only the last sixteen digits can count.
+// They go in whole words of eight, the first few padded in front with
+// zeros where a word can be loaded from them before `loadable`.
 uint16_t append_digits(uint16_t value, const unsigned char *from,
-                       const unsigned char *to) {
+                       const unsigned char *to,
+                       const unsigned char *loadable) {
   constexpr ptrdiff_t counted = 16;
-  constexpr uint32_t ten_to_the_eighth = 57600;
+  constexpr uint64_t zeros = 0x3030303030303030;
   if (to - from > counted) {
     value = 0;
     from = to - counted;
   }
+  const auto head = static_cast<size_t>(to - from) % word_size;
+  if (head != 0 && loadable - from >= static_cast<ptrdiff_t>(word_size)) {
+    uint64_t word = load_word(from);
+    const size_t shift = 8 * (word_size - head);
+    if constexpr (name_index::big_endian)
+      word = (word >> shift) | (zeros << (8 * head));
+    else
+      word = (word << shift) | (zeros >> (8 * head));
+    value = static_cast<uint16_t>(value * uint32_t{powers_of_ten[head]} +
+                                  eight_digits(word));
+    from += head;
+  }
   for (; (to - from) % static_cast<ptrdiff_t>(word_size) != 0; ++from)
     value = static_cast<uint16_t>(value * 10u + (*from - '0'));
   for (; from < to; from += word_size)
-    value = static_cast<uint16_t>(value * ten_to_the_eighth +
+    value = static_cast<uint16_t>(value * uint32_t{powers_of_ten[word_size]} +
                                   eight_digits(load_word(from)));
   return value;
 }
@@ -458,7 +476,7 @@ read_ordinal_from(OrdinalReader &reader, const unsigned char *at,
     [[fallthrough]];
   case Phase::digits: {
     const unsigned char *run = digits_end<finder>(at, end, loadable);
-    reader.value = append_digits(reader.value, at, run);
+    reader.value = append_digits(reader.value, at, run, loadable);
     if (run < end)
       phase = Phase::done;
     return run;

@@ -15,14 +15,15 @@ const char *find_ordinal_name(int16_t module_index, int16_t ordinal) {
   int low = 0;
   int high = module.count - 1;
   while (low <= high) {
-    const int middle = (low + high) / 2;
+    const int middle = static_cast<int>(static_cast<unsigned>(low + high) / 2);
     const int16_t found = module.entries[middle].ordinal;
     if (found == ordinal)
       return module.entries[middle].name;
-    // Written as selections, which compile without a branch to mispredict.
-    const bool above = found > ordinal;
-    high = above ? middle - 1 : high;
-    low = above ? low : middle + 1;
+    // Which half goes on is chosen with masks rather than a branch: it is
+    // a coin toss that a branch would often mispredict.
+    const int above = -static_cast<int>(found > ordinal); // all ones if so
+    high = ((middle - 1) & above) | (high & ~above);
+    low = (low & above) | ((middle + 1) & ~above);
   }
   return nullptr;
 }
