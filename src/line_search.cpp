@@ -80,8 +80,7 @@ constexpr uint16_t powers_of_ten[word_size + 1] = {
 // They go in whole words of eight, the first few padded in front with
 // zeros where a word can be loaded from them before `loadable`.
 uint16_t append_digits(uint16_t value, const unsigned char *from,
-                       const unsigned char *to,
-                       const unsigned char *loadable) {
+                       const unsigned char *to, const unsigned char *loadable) {
   constexpr ptrdiff_t counted = 16;
   constexpr uint64_t zeros = 0x3030303030303030;
   if (to - from > counted) {
@@ -199,11 +198,11 @@ struct Sse2Lanes {
   }
   // The positions of the word at `at` that hold a decimal digit.
   static uint64_t digits(const unsigned char *at) {
-    const __m128i offsets = _mm_sub_epi8(
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)),
-        _mm_set1_epi8('0'));
-    return bits(_mm_cmpeq_epi8(
-        _mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets));
+    const __m128i offsets =
+        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)),
+                     _mm_set1_epi8('0'));
+    return bits(
+        _mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets));
   }
   static uint64_t name_starts(const unsigned char *at) {
     __m128i found = _mm_setzero_si128();
@@ -261,8 +260,8 @@ public:
   // The positions of the word at `at` that hold a decimal digit.
   [[gnu::target("avx2")]] static uint64_t digits(const unsigned char *at) {
     const Vector offsets = _mm256_sub_epi8(load(at), _mm256_set1_epi8('0'));
-    return bits(_mm256_cmpeq_epi8(
-        _mm256_min_epu8(offsets, _mm256_set1_epi8(9)), offsets));
+    return bits(_mm256_cmpeq_epi8(_mm256_min_epu8(offsets, _mm256_set1_epi8(9)),
+                                  offsets));
   }
   [[gnu::target("avx2")]] uint64_t name_starts(const unsigned char *at) const {
     const Vector nibble = _mm256_set1_epi8(0x0f);

@@ -180,8 +180,8 @@ TEST_P(LineSearchOnPath, CarriesNamesAndNumbersAcrossPieces) {
 TEST_P(LineSearchOnPath, EndsDigitRunsOfEveryLength) {
   for (size_t zeros = 0; zeros <= 80; ++zeros)
     for (std::string_view tail : {"", "1", "1x", "12345", "65537 "}) {
-      const std::string line = "imp GDI." + std::string(zeros, '0') +
-                               std::string(tail);
+      const std::string line =
+          "imp GDI." + std::string(zeros, '0') + std::string(tail);
       SCOPED_TRACE(line);
       const std::string expected = model::annotation(line);
       EXPECT_EQ(search_whole(line, GetParam(), true, "777x"), expected);
