@@ -10,7 +10,7 @@ constexpr unsigned char cr_only[] = {carriage_return};
 
 // Copies up to this long go word by word into reserved room, so that a
 // line costs no library call; longer ones go through OutputBuffer::put.
-constexpr size_t short_copy = 512;
+constexpr size_t short_copy = 4096;
 // Before CRs go into a block, text gathered before it is copied out once
 // it is this long, so that the room reserved for the block stays small.
 constexpr ptrdiff_t gathered_before_block = 256;

@@ -198,11 +198,10 @@ struct Sse2Lanes {
   }
   // The positions of the word at `at` that hold a decimal digit.
   static uint64_t digits(const unsigned char *at) {
-    const __m128i offsets =
-        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)),
-                     _mm_set1_epi8('0'));
-    return bits(
-        _mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets));
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+    return bits(_mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                              _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), bytes)));
   }
   static uint64_t name_starts(const unsigned char *at) {
     __m128i found = _mm_setzero_si128();
@@ -259,9 +258,10 @@ public:
   }
   // The positions of the word at `at` that hold a decimal digit.
   [[gnu::target("avx2")]] static uint64_t digits(const unsigned char *at) {
-    const Vector offsets = _mm256_sub_epi8(load(at), _mm256_set1_epi8('0'));
-    return bits(_mm256_cmpeq_epi8(_mm256_min_epu8(offsets, _mm256_set1_epi8(9)),
-                                  offsets));
+    const Vector bytes = load(at);
+    return bits(
+        _mm256_and_si256(_mm256_cmpgt_epi8(bytes, _mm256_set1_epi8('0' - 1)),
+                         _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), bytes)));
   }
   [[gnu::target("avx2")]] uint64_t name_starts(const unsigned char *at) const {
     const Vector nibble = _mm256_set1_epi8(0x0f);
@@ -412,34 +412,37 @@ find_in_lanes(Occurrences &found, const unsigned char *at,
 #endif
 
 // The end of the run of decimal digits at `at`, or `end` if it runs that
-// far: a vector of bytes at a time with the finder's lanes while a whole
-// one can be loaded before `loadable`, then a word of eight at a time.
+// far: a vector of bytes at a time while a whole one can be loaded before
+// `loadable`, then a word of eight at a time.
+template <class Lanes>
+[[gnu::always_inline]] inline const unsigned char *
+digits_end_in_lanes(const unsigned char *at, const unsigned char *end,
+                    const unsigned char *loadable) {
+  constexpr uint64_t lanes = ~uint64_t{0} >> (64 - Lanes::width);
+  for (; at < end && loadable - at >= Lanes::width; at += Lanes::width) {
+    const uint64_t others = ~Lanes::digits(at) & lanes;
+    if (others != 0) {
+      at += __builtin_ctzll(others);
+      return at < end ? at : end;
+    }
+  }
+  return at < end ? digits_end_scalar(at, end) : end;
+}
+
+// The same with the finder's lanes.
 template <NameFinder finder>
 [[gnu::always_inline]] inline const unsigned char *
 digits_end(const unsigned char *at, const unsigned char *end,
-           const unsigned char *loadable) {
-  [[maybe_unused]] const auto vectors = [&](auto lanes) {
-    using Lanes = decltype(lanes);
-    for (; at < end && loadable - at >= Lanes::width; at += Lanes::width) {
-      const uint64_t others =
-          ~Lanes::digits(at) & (~uint64_t{0} >> (64 - Lanes::width));
-      if (others != 0) {
-        at += __builtin_ctzll(others);
-        return at < end ? at : end;
-      }
-    }
-    return at < end ? nullptr : end;
-  };
-  const unsigned char *found = nullptr;
+           [[maybe_unused]] const unsigned char *loadable) {
 #if defined(__x86_64__)
   if constexpr (finder == NameFinder::avx2)
-    found = vectors(Avx2Lanes{});
+    return digits_end_in_lanes<Avx2Lanes>(at, end, loadable);
 #endif
 #if defined(__SSE2__)
   if constexpr (finder == NameFinder::sse2)
-    found = vectors(Sse2Lanes{});
+    return digits_end_in_lanes<Sse2Lanes>(at, end, loadable);
 #endif
-  return found != nullptr ? found : digits_end_scalar(at, end);
+  return digits_end_scalar(at, end);
 }
 
 // The ordinal a finished reading gives, as signed.
