@@ -49,7 +49,7 @@ Annotation annotation_of(const ScanPoint &point,
                          const LineOutput &out) {
   if (point.long_line) {
     out.search.search(point.line, content_end, true, out.may_read_past,
-                      out.paths.names);
+                      out.paths.names, point.plain);
     return out.search.result(point.marked);
   }
   if (point.marked)
@@ -164,6 +164,7 @@ LinePass<Words>::line_end(ScanPoint &point, const unsigned char *lf) {
   point.line = lf + 1;
   point.marked = false;
   point.long_line = false;
+  point.plain = {};
 }
 
 // The same for a line that has to be searched: kept out of the block
@@ -195,7 +196,24 @@ LinePass<Words>::blocks(ScanPoint point, const unsigned char *end,
   // ends, where no block is quiet.
   bool quiet_likely = true;
   while (end - at >= classified_reach) {
-    if (quiet_likely && !point.marked && at > point.line) {
+    if (Words::skips_plain && point.long_line) {
+      // Within a long line, blocks of bytes that matter to neither the
+      // pass nor the name search go by in a tight loop, and the search is
+      // told to pass over them too.
+      if constexpr (Words::skips_plain) {
+        const unsigned char *busy =
+            Words::skip_plain(at, end - classified_reach);
+        if (busy != at) {
+          if (point.plain.to != at)
+            point.plain.from = at;
+          point.plain.to = busy;
+          at = busy;
+          cr_before = at[-1] == carriage_return ? 1 : 0;
+          if (end - at < classified_reach)
+            break;
+        }
+      }
+    } else if (quiet_likely && !point.marked && at > point.line) {
       // Blocks with nothing to do are passed over in a tight loop that
       // notes the last of them with a line feed; the line under way then
       // starts after that block's last line feed.
@@ -235,6 +253,7 @@ LinePass<Words>::blocks(ScanPoint point, const unsigned char *end,
         point.line = at + block_size - __builtin_clzll(line_feeds);
         point.marked = false;
         point.long_line = false;
+        point.plain = {};
       }
     } else {
       for (uint64_t events = line_feeds | markers; events != 0;

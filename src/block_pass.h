@@ -16,6 +16,10 @@ struct ScanPoint {
   const unsigned char *at;   // next byte to look at; [line, at) has no LF
   bool marked;               // the marker occurs in the line before `at`
   bool long_line;            // earlier pieces of the line have been written
+  // Within a long line, the last run of blocks found to hold no byte that
+  // matters there (no line end, marker or first byte of a name), which the
+  // name search may pass over; empty when none is known.
+  PlainRun plain;
 };
 
 // What the pass writes with, lent by the driver.

@@ -8,6 +8,7 @@
 
 #include "buffer_slack.h"
 #include "bytes.h"
+#include "name_index.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -34,6 +35,43 @@ inline constexpr ptrdiff_t classified_reach = block_size + 2;
 inline constexpr unsigned char line_feed = '\n';
 inline constexpr unsigned char carriage_return = '\r';
 inline constexpr unsigned char end_of_file_byte = 0x1a; // Ctrl-Z ends DOS text
+
+// The bytes that matter within a long line: those that end it or the
+// input, begin the marker, or begin a module name. A block of 64 without
+// any of them needs neither the pass nor the name search; the vector
+// classifier finds them with one pair of nibble-table lookups, where each
+// high nibble of these bytes has a bit of its own, so that the two
+// lookups meet for exactly these bytes.
+struct PlainTables {
+  unsigned char low[16];
+  unsigned char high[16];
+  int high_nibbles; // how many distinct ones: the bits used
+};
+
+constexpr PlainTables build_plain_tables() {
+  PlainTables tables{};
+  unsigned char bytes[3 + name_index::max_modules] = {line_feed,
+                                                      end_of_file_byte, 'i'};
+  int count = 3;
+  for (int k = 0; k < name_index::search_index.first_byte_count; ++k)
+    bytes[count++] = name_index::search_index.first_bytes[k];
+  int bit_of_high[16] = {};
+  for (int k = 0; k < count; ++k) {
+    const int high = bytes[k] >> 4;
+    if (bit_of_high[high] == 0)
+      bit_of_high[high] = 1 << tables.high_nibbles++;
+    if (tables.high_nibbles > 8)
+      return tables; // caught below
+    tables.high[high] = static_cast<unsigned char>(bit_of_high[high]);
+    tables.low[bytes[k] & 15] |= static_cast<unsigned char>(bit_of_high[high]);
+  }
+  return tables;
+}
+
+inline constexpr PlainTables plain_tables = build_plain_tables();
+static_assert(plain_tables.high_nibbles <= 8,
+              "the bytes that matter in a long line have at most eight "
+              "distinct high nibbles, one bit each in a byte-wide table");
 
 // Reads at[0] to at[65].
 inline ByteClasses classify_scalar(const unsigned char *at) {
@@ -73,6 +111,7 @@ inline bool quiet_by_classes(const ByteClasses &classes,
 }
 
 struct ScalarWords {
+  static constexpr bool skips_plain = false;
   static ByteClasses classify(const unsigned char *at) {
     return classify_scalar(at);
   }
@@ -104,6 +143,7 @@ struct ScalarWords {
 
 #if defined(__SSE2__)
 struct Sse2Words {
+  static constexpr bool skips_plain = false;
   static __m128i load(const unsigned char *from) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
   }
@@ -178,6 +218,7 @@ struct Sse2Words {
 
 #if defined(__x86_64__)
 struct Avx2Words {
+  static constexpr bool skips_plain = true;
   // The classes of the 32 bytes at `at`, one bit each.
   struct Half {
     uint32_t line_feeds, carriage_returns, end_of_file, markers;
@@ -226,6 +267,36 @@ struct Avx2Words {
         break;
       const __m256i feeds = _mm256_or_si256(low_feeds, high_feeds);
       line_feed_block = _mm256_testz_si256(feeds, feeds) ? line_feed_block : at;
+    }
+    return at;
+  }
+  // The 32 bytes at `at`, with a non-zero byte for each that matters in
+  // a long line.
+  [[gnu::target("avx2")]] static __m256i
+  matters_32(const unsigned char *at, __m256i low_table, __m256i high_table) {
+    const __m256i nibble = _mm256_set1_epi8(0x0f);
+    const __m256i bytes = load(at);
+    return _mm256_and_si256(
+        _mm256_shuffle_epi8(low_table, _mm256_and_si256(bytes, nibble)),
+        _mm256_shuffle_epi8(
+            high_table, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble)));
+  }
+  [[gnu::target("avx2")]] static __m256i table(const unsigned char *bytes) {
+    return _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes)));
+  }
+  // The first block from `at` on, stepping 64 bytes while they start at
+  // `last` or before, that holds a byte that matters in a long line.
+  [[gnu::target("avx2")]] static const unsigned char *
+  skip_plain(const unsigned char *at, const unsigned char *last) {
+    const __m256i low_table = table(plain_tables.low);
+    const __m256i high_table = table(plain_tables.high);
+    for (; at <= last; at += block_size) {
+      const __m256i any =
+          _mm256_or_si256(matters_32(at, low_table, high_table),
+                          matters_32(at + 32, low_table, high_table));
+      if (!_mm256_testz_si256(any, any))
+        break;
     }
     return at;
   }

@@ -50,6 +50,7 @@ private:
   size_t resume_ = 0;   // where the scan goes on; [start_, resume_) has no LF
   bool marked_ = false; // the marker occurs in the line before resume_
   bool long_line_ = false; // earlier pieces of the line have been written
+  PlainRun plain_;         // where the last scan found the line plain
   bool input_ended_ = false;
   bool read_failed_ = false;
 };
@@ -78,6 +79,7 @@ void Filter::take(const ScanPoint &point) {
   resume_ = static_cast<size_t>(point.at - input_);
   marked_ = point.marked;
   long_line_ = point.long_line;
+  plain_ = point.plain;
 }
 
 // The buffer is full and holds no line end: the line goes on as a long
@@ -89,8 +91,8 @@ void Filter::write_long_line_piece() {
     search_.start_line();
     long_line_ = true;
   }
-  const unsigned char *kept = search_.search(input_, input_ + end_, false,
-                                             may_read_past_, paths_.names);
+  const unsigned char *kept = search_.search(
+      input_, input_ + end_, false, may_read_past_, paths_.names, plain_);
   output_.put(input_, static_cast<size_t>(kept - input_));
   start_ = static_cast<size_t>(kept - input_);
 }
@@ -101,7 +103,7 @@ FilterResult Filter::run() {
     const LineOutput out{output_, search_, paths_, word_copies_,
                          may_read_past_};
     const ScanStop stop =
-        scan_lines({input_ + start_, input_ + resume_, marked_, long_line_},
+        scan_lines({input_ + start_, input_ + resume_, marked_, long_line_, {}},
                    input_ + end_, !input_ended_, out);
     take(stop.point);
     if (stop.end_of_file != nullptr) {

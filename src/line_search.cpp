@@ -570,7 +570,7 @@ find_names(Occurrences &found, const unsigned char *begin,
 template <NameFinder finder>
 [[gnu::always_inline]] inline const unsigned char *
 LineSearch::search_with(const unsigned char *begin, const unsigned char *end,
-                        bool last, bool may_read_past) {
+                        bool last, bool may_read_past, PlainRun plain) {
   const unsigned char *stop = last ? end : end - held_back;
   const unsigned char *loadable = may_read_past ? end + word_slack : end;
   // Numbers that ran on from the previous piece. A reading can be due past
@@ -589,7 +589,17 @@ LineSearch::search_with(const unsigned char *begin, const unsigned char *end,
   Occurrences found; // NOLINT(cppcoreguidelines-pro-type-member-init)
   found.wanted = wanted_;
   found.found = 0;
-  find_names<finder>(found, begin, stop, end, may_read_past);
+  if (plain.to > plain.from && plain.from < stop && plain.to > begin) {
+    // Around the plain run, in order, so that first occurrences stay
+    // first.
+    const unsigned char *before = plain.from > begin ? plain.from : begin;
+    const unsigned char *after = plain.to < stop ? plain.to : stop;
+    find_names<finder>(found, begin, before, end, may_read_past);
+    if (found.wanted != 0)
+      find_names<finder>(found, after, stop, end, may_read_past);
+  } else {
+    find_names<finder>(found, begin, stop, end, may_read_past);
+  }
   wanted_ = static_cast<ModuleSet>(wanted_ & ~found.found);
   // In directory order, so that the first with a non-zero ordinal stops
   // the reading of those after it.
@@ -609,25 +619,28 @@ LineSearch::search_with(const unsigned char *begin, const unsigned char *end,
 #if defined(__x86_64__)
 [[gnu::target("avx2"), gnu::flatten]] const unsigned char *
 LineSearch::search_avx2(const unsigned char *begin, const unsigned char *end,
-                        bool last, bool may_read_past) {
-  return search_with<NameFinder::avx2>(begin, end, last, may_read_past);
+                        bool last, bool may_read_past, PlainRun plain) {
+  return search_with<NameFinder::avx2>(begin, end, last, may_read_past, plain);
 }
 #endif
 
 const unsigned char *LineSearch::search(const unsigned char *begin,
                                         const unsigned char *end, bool last,
-                                        bool may_read_past, NameFinder finder) {
+                                        bool may_read_past, NameFinder finder,
+                                        PlainRun plain) {
   switch (finder) {
 #if defined(__x86_64__)
   case NameFinder::avx2:
-    return search_avx2(begin, end, last, may_read_past);
+    return search_avx2(begin, end, last, may_read_past, plain);
 #endif
 #if defined(__SSE2__)
   case NameFinder::sse2:
-    return search_with<NameFinder::sse2>(begin, end, last, may_read_past);
+    return search_with<NameFinder::sse2>(begin, end, last, may_read_past,
+                                         plain);
 #endif
   default:
-    return search_with<NameFinder::scalar>(begin, end, last, may_read_past);
+    return search_with<NameFinder::scalar>(begin, end, last, may_read_past,
+                                           plain);
   }
 }
 

@@ -24,6 +24,13 @@ struct Annotation {
   const char *name;
 };
 
+// Part of a piece in which no name can begin, which the search passes
+// over; empty unless set.
+struct PlainRun {
+  const unsigned char *from = nullptr;
+  const unsigned char *to = nullptr;
+};
+
 // How positions that may begin a name are found: 32 or 16 at a time with
 // AVX2 or SSE2 where the processor has them, one by one elsewhere.
 enum class NameFinder : uint8_t { avx2, sse2, scalar };
@@ -53,10 +60,12 @@ public:
   // stops `held_back` bytes short of the end (so the piece must be longer
   // than that) and returns where: the caller hands the bytes from there
   // over again, at the start of the next piece. With `may_read_past`, up
-  // to word_slack bytes past `end` may be loaded (they never count).
+  // to word_slack bytes past `end` may be loaded (they never count). No
+  // name is looked for at the positions of `plain`.
   const unsigned char *search(const unsigned char *begin,
                               const unsigned char *end, bool last,
-                              bool may_read_past, NameFinder finder);
+                              bool may_read_past, NameFinder finder,
+                              PlainRun plain = {});
 
   // The annotation for the line searched since start_line, once its last
   // piece is in; `marked` says whether the line holds the marker.
@@ -74,10 +83,10 @@ private:
   template <NameFinder finder>
   const unsigned char *search_with(const unsigned char *begin,
                                    const unsigned char *end, bool last,
-                                   bool may_read_past);
+                                   bool may_read_past, PlainRun plain);
   const unsigned char *search_avx2(const unsigned char *begin,
                                    const unsigned char *end, bool last,
-                                   bool may_read_past);
+                                   bool may_read_past, PlainRun plain);
   template <NameFinder finder>
   void read_ordinal(int module, const unsigned char *from,
                     const unsigned char *stop, const unsigned char *end,

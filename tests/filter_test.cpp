@@ -254,6 +254,29 @@ TEST_P(FilterTest, CarriesALongLineAcrossEveryRefillOffset) {
       }
 }
 
+// Lines longer than the buffer made mostly of text in which no name can
+// begin, which the pass and the search go over in bulk: references before,
+// after and across such runs, and cut by a refill at every offset.
+TEST_P(FilterTest, FindsReferencesAroundPlainRunsOfALongLine) {
+  constexpr size_t capacity = 512;
+  const std::string runs(700, 'x');
+  for (size_t offset = 0; offset < 2 * capacity; ++offset) {
+    const std::string filler(offset, 'x');
+    const std::string inputs[] = {
+        filler + "imp KERNEL.3" + runs + "\r\n",
+        filler + "GDI.0" + runs + "GDI.1 USER.5" + runs + "imp\r\n",
+        "imp KERNEL." + std::string(offset, '0') + "3" + runs + "\n",
+        filler + "KEYBOARD.1\r\n" + runs + runs + "imp KERNEL.3" + filler,
+        runs + runs + filler + "imp\r\r\n"};
+    for (const std::string &input : inputs) {
+      SCOPED_TRACE(testing::Message() << offset << " " << input.substr(0, 40));
+      const std::string expected = model::filter(input);
+      ASSERT_EQ(run(input, capacity, 4096).output, expected);
+      ASSERT_EQ(run(input, capacity, smallest, 100).output, expected);
+    }
+  }
+}
+
 TEST_P(FilterTest, RefusesBuffersBelowTheMinimum) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(run("imp GDI.1\n", smallest - 1, 4096), "");
