@@ -9,6 +9,7 @@
 #include "buffer_slack.h"
 #include "bytes.h"
 #include "name_index.h"
+#include "splat.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -217,6 +218,17 @@ struct Sse2Words {
 #endif
 
 #if defined(__x86_64__)
+// The bytes the AVX2 classifier compares with.
+struct ClassSplats {
+  Splat line_feed, carriage_return, end_of_file, i, m, p;
+};
+inline constexpr ClassSplats class_splats = {splat_of(line_feed),
+                                             splat_of(carriage_return),
+                                             splat_of(end_of_file_byte),
+                                             splat_of('i'),
+                                             splat_of('m'),
+                                             splat_of('p')};
+
 struct Avx2Words {
   static constexpr bool skips_plain = true;
   // The classes of the 32 bytes at `at`, one bit each.
@@ -226,33 +238,37 @@ struct Avx2Words {
   [[gnu::target("avx2")]] static __m256i load(const unsigned char *from) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
   }
+  [[gnu::target("avx2")]] static __m256i same(__m256i bytes,
+                                              const Splat &splat) {
+    return _mm256_cmpeq_epi8(
+        bytes,
+        _mm256_load_si256(reinterpret_cast<const __m256i *>(splat.bytes)));
+  }
   [[gnu::target("avx2")]] static uint32_t where(__m256i bytes,
-                                                unsigned char c) {
-    return static_cast<uint32_t>(_mm256_movemask_epi8(
-        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(c)))));
+                                                const Splat &splat) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(same(bytes, splat)));
   }
   [[gnu::target("avx2")]] static Half classify_32(const unsigned char *at) {
+    const ClassSplats &k = opaque(class_splats);
     const __m256i bytes = load(at);
     const uint32_t markers =
-        where(bytes, 'i') & where(load(at + 1), 'm') & where(load(at + 2), 'p');
-    return {where(bytes, line_feed), where(bytes, carriage_return),
-            where(bytes, end_of_file_byte), markers};
-  }
-  [[gnu::target("avx2")]] static __m256i same(__m256i bytes, unsigned char c) {
-    return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(c)));
+        where(bytes, k.i) & where(load(at + 1), k.m) & where(load(at + 2), k.p);
+    return {where(bytes, k.line_feed), where(bytes, k.carriage_return),
+            where(bytes, k.end_of_file), markers};
   }
   // Anything in the 32 bytes at `at` that makes a block not quiet; their
   // line feeds go to `feeds`.
   [[gnu::target("avx2")]] static __m256i events_32(const unsigned char *at,
                                                    __m256i &feeds) {
+    const ClassSplats &k = opaque(class_splats);
     const __m256i bytes = load(at);
-    feeds = same(bytes, line_feed);
+    feeds = same(bytes, k.line_feed);
     const __m256i bare =
-        _mm256_andnot_si256(same(load(at - 1), carriage_return), feeds);
+        _mm256_andnot_si256(same(load(at - 1), k.carriage_return), feeds);
     const __m256i marker = _mm256_and_si256(
-        _mm256_and_si256(same(bytes, 'i'), same(load(at + 1), 'm')),
-        same(load(at + 2), 'p'));
-    return _mm256_or_si256(_mm256_or_si256(bare, same(bytes, end_of_file_byte)),
+        _mm256_and_si256(same(bytes, k.i), same(load(at + 1), k.m)),
+        same(load(at + 2), k.p));
+    return _mm256_or_si256(_mm256_or_si256(bare, same(bytes, k.end_of_file)),
                            marker);
   }
   [[gnu::target("avx2")]] static const unsigned char *
@@ -303,7 +319,7 @@ struct Avx2Words {
   [[gnu::target("avx2")]] static const unsigned char *
   line_start(const unsigned char *lower, const unsigned char *at) {
     for (; at - lower >= 32; at -= 32) {
-      const uint32_t found = where(load(at - 32), line_feed);
+      const uint32_t found = where(load(at - 32), class_splats.line_feed);
       if (found != 0)
         return at - __builtin_clz(found);
     }
@@ -320,13 +336,19 @@ struct Avx2Words {
             join(low.end_of_file, high.end_of_file),
             join(low.markers, high.markers)};
   }
-  // Copies `size` bytes, reading and writing up to 31 bytes past the end.
+  // Copies `size` bytes, reading and writing up to 63 bytes past the end:
+  // the first 64 go at once, which is most lines whole, with no loop to
+  // mispredict.
   [[gnu::target("avx2")]] static void
   copy(unsigned char *to, const unsigned char *from, size_t size) {
-    for (size_t k = 0; k < size; k += 32)
-      _mm256_storeu_si256(
-          reinterpret_cast<__m256i *>(to + k),
-          _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + k)));
+    copy_32(to, from);
+    copy_32(to + 32, from + 32);
+    for (size_t k = 64; k < size; k += 32)
+      copy_32(to + k, from + k);
+  }
+  [[gnu::target("avx2")]] static void copy_32(unsigned char *to,
+                                              const unsigned char *from) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), load(from));
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include "buffer_slack.h"
 #include "bytes.h"
+#include "splat.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -159,18 +160,14 @@ template <typename Visit>
 #if defined(__x86_64__)
 // Each byte of each name repeated across a vector, for the compares below
 // to take straight from memory.
-struct alignas(32) Splat {
-  unsigned char bytes[32];
-};
-
 constexpr auto build_splats() {
   struct Splats {
     Splat of[module_count][word_size];
   } splats{};
   for (int m = 0; m < module_count; ++m)
     for (size_t k = 0; k < search_index.names[m].length; ++k)
-      for (unsigned char &byte : splats.of[m][k].bytes)
-        byte = static_cast<unsigned char>(module_table[m].name[k]);
+      splats.of[m][k] =
+          splat_of(static_cast<unsigned char>(module_table[m].name[k]));
   return splats;
 }
 
@@ -296,21 +293,12 @@ public:
     return all;
   }
 
-  // The splats are read through a pointer the compiler cannot see
-  // through, so that each compare takes its operand from memory rather
-  // than building the constant in a register first.
-  [[gnu::target("avx2")]] static const Splats *opaque_splats() {
-    const Splats *splats = &name_splats;
-    asm("" : "+r"(splats));
-    return splats;
-  }
-
   // The positions of the word at which some name stands.
   template <int... M>
   [[gnu::target("avx2")]] static uint64_t
   any_name_in(const unsigned char *at,
               std::integer_sequence<int, M...> /*modules*/) {
-    const Splats &splats = *opaque_splats();
+    const Splats &splats = opaque(name_splats);
     Vector any = none();
     ((any = either(any, name_at_each<M>(at, splats, name_positions<M>{}))),
      ...);
@@ -322,7 +310,7 @@ public:
   [[gnu::target("avx2")]] static void
   names_in(const unsigned char *at, uint64_t (&positions)[module_count],
            std::integer_sequence<int, M...> /*modules*/) {
-    const Splats &splats = *opaque_splats();
+    const Splats &splats = opaque(name_splats);
     ((positions[M] = bits(name_at_each<M>(at, splats, name_positions<M>{}))),
      ...);
   }
