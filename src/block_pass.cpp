@@ -214,17 +214,15 @@ LinePass<Words>::blocks(ScanPoint point, const unsigned char *end,
         }
       }
     } else if (quiet_likely && !point.marked && at > point.line) {
-      // Blocks with nothing to do are passed over in a tight loop that
-      // notes the last of them with a line feed; the line under way then
-      // starts after that block's last line feed.
-      const unsigned char *line_feed_block = nullptr;
-      const unsigned char *busy =
-          Words::skip_quiet(at, end - classified_reach, line_feed_block);
+      // Blocks with nothing to do are passed over in a tight loop; where
+      // it stops, the line under way is found again by looking back.
+      const unsigned char *busy = Words::skip_quiet(at, end - classified_reach);
       if (busy != at) {
-        if (line_feed_block != nullptr) {
-          point.line =
-              Words::line_start(line_feed_block, line_feed_block + block_size);
+        const unsigned char *line = Words::line_start(point.line, busy);
+        if (line != point.line) {
+          point.line = line;
           point.long_line = false;
+          point.plain = {};
         }
         at = busy;
         cr_before = at[-1] == carriage_return ? 1 : 0;

@@ -117,19 +117,11 @@ struct ScalarWords {
     return classify_scalar(at);
   }
   // The first block from `at` on, stepping 64 bytes while they start at
-  // `last` or before, that is not quiet; reads at[-1] on. The last block
-  // passed over that holds a line feed goes to `line_feed_block`, which
-  // stays as it is if none does.
-  static const unsigned char *
-  skip_quiet(const unsigned char *at, const unsigned char *last,
-             const unsigned char *&line_feed_block) {
-    for (; at <= last; at += block_size) {
-      const ByteClasses classes = classify_scalar(at);
-      if (!quiet_by_classes(classes, at))
-        break;
-      if (classes.line_feeds != 0)
-        line_feed_block = at;
-    }
+  // `last` or before, that is not quiet; reads at[-1] on.
+  static const unsigned char *skip_quiet(const unsigned char *at,
+                                         const unsigned char *last) {
+    while (at <= last && quiet_by_classes(classify_scalar(at), at))
+      at += block_size;
     return at;
   }
   static const unsigned char *line_start(const unsigned char *lower,
@@ -172,27 +164,21 @@ struct Sse2Words {
     }
     return classes;
   }
-  static const unsigned char *
-  skip_quiet(const unsigned char *at, const unsigned char *last,
-             const unsigned char *&line_feed_block) {
+  static const unsigned char *skip_quiet(const unsigned char *at,
+                                         const unsigned char *last) {
     for (; at <= last; at += block_size) {
       __m128i any = _mm_setzero_si128();
-      __m128i line_feeds = _mm_setzero_si128();
       for (ptrdiff_t step = 0; step < 4; ++step) {
         const unsigned char *word = at + 16 * step;
         const __m128i bytes = load(word);
-        const __m128i feeds = same(bytes, line_feed);
-        const __m128i bare =
-            _mm_andnot_si128(same(load(word - 1), carriage_return), feeds);
-        line_feeds = _mm_or_si128(line_feeds, feeds);
+        const __m128i bare = _mm_andnot_si128(
+            same(load(word - 1), carriage_return), same(bytes, line_feed));
         any = _mm_or_si128(
             any, _mm_or_si128(_mm_or_si128(bare, same(bytes, end_of_file_byte)),
                               marker_16(word, bytes)));
       }
       if (_mm_movemask_epi8(any) != 0)
         break;
-      line_feed_block =
-          _mm_movemask_epi8(line_feeds) != 0 ? at : line_feed_block;
     }
     return at;
   }
@@ -256,15 +242,12 @@ struct Avx2Words {
     return {where(bytes, k.line_feed), where(bytes, k.carriage_return),
             where(bytes, k.end_of_file), markers};
   }
-  // Anything in the 32 bytes at `at` that makes a block not quiet; their
-  // line feeds go to `feeds`.
-  [[gnu::target("avx2")]] static __m256i events_32(const unsigned char *at,
-                                                   __m256i &feeds) {
+  // Anything in the 32 bytes at `at` that makes a block not quiet.
+  [[gnu::target("avx2")]] static __m256i events_32(const unsigned char *at) {
     const ClassSplats &k = opaque(class_splats);
     const __m256i bytes = load(at);
-    feeds = same(bytes, k.line_feed);
-    const __m256i bare =
-        _mm256_andnot_si256(same(load(at - 1), k.carriage_return), feeds);
+    const __m256i bare = _mm256_andnot_si256(
+        same(load(at - 1), k.carriage_return), same(bytes, k.line_feed));
     const __m256i marker = _mm256_and_si256(
         _mm256_and_si256(same(bytes, k.i), same(load(at + 1), k.m)),
         same(load(at + 2), k.p));
@@ -272,17 +255,11 @@ struct Avx2Words {
                            marker);
   }
   [[gnu::target("avx2")]] static const unsigned char *
-  skip_quiet(const unsigned char *at, const unsigned char *last,
-             const unsigned char *&line_feed_block) {
+  skip_quiet(const unsigned char *at, const unsigned char *last) {
     for (; at <= last; at += block_size) {
-      __m256i low_feeds;
-      __m256i high_feeds;
-      const __m256i any = _mm256_or_si256(events_32(at, low_feeds),
-                                          events_32(at + 32, high_feeds));
+      const __m256i any = _mm256_or_si256(events_32(at), events_32(at + 32));
       if (!_mm256_testz_si256(any, any))
         break;
-      const __m256i feeds = _mm256_or_si256(low_feeds, high_feeds);
-      line_feed_block = _mm256_testz_si256(feeds, feeds) ? line_feed_block : at;
     }
     return at;
   }
