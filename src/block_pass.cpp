@@ -254,14 +254,17 @@ LinePass<Words>::blocks(ScanPoint point, const unsigned char *end,
         point.plain = {};
       }
     } else {
-      for (uint64_t events = line_feeds | markers; events != 0;
-           events &= events - 1) {
-        const int k = __builtin_ctzll(events);
-        if ((markers >> k) & 1)
-          point.marked = true;
-        else
-          line_end(point, at + k);
+      // Line by line; the markers before each line feed mark its line,
+      // however many there are, without a step of their own.
+      uint64_t unclaimed = markers;
+      for (uint64_t feeds = line_feeds; feeds != 0; feeds &= feeds - 1) {
+        const int k = __builtin_ctzll(feeds);
+        const uint64_t before = (uint64_t{1} << k) - 1;
+        point.marked = point.marked || (unclaimed & before) != 0;
+        unclaimed &= ~before;
+        line_end(point, at + k);
       }
+      point.marked = point.marked || unclaimed != 0;
     }
     if (classes.end_of_file != 0) {
       end_of_file = at + __builtin_ctzll(classes.end_of_file);
