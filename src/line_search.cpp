@@ -406,8 +406,20 @@ template <class Lanes>
 [[gnu::always_inline]] inline const unsigned char *
 digits_end_in_lanes(const unsigned char *at, const unsigned char *end,
                     const unsigned char *loadable) {
-  constexpr uint64_t lanes = ~uint64_t{0} >> (64 - Lanes::width);
-  for (; at < end && loadable - at >= Lanes::width; at += Lanes::width) {
+  constexpr ptrdiff_t width = Lanes::width;
+  constexpr uint64_t lanes = ~uint64_t{0} >> (64 - width);
+  // Two vectors to a step: a run of up to 63 digits, however long, takes
+  // one step and one branch.
+  for (; at < end && loadable - at >= 2 * width; at += 2 * width) {
+    const uint64_t digits =
+        Lanes::digits(at) | (Lanes::digits(at + width) << width);
+    const uint64_t others = ~digits & (lanes | (lanes << width));
+    if (others != 0) {
+      at += __builtin_ctzll(others);
+      return at < end ? at : end;
+    }
+  }
+  for (; at < end && loadable - at >= width; at += width) {
     const uint64_t others = ~Lanes::digits(at) & lanes;
     if (others != 0) {
       at += __builtin_ctzll(others);
