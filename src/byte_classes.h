@@ -242,22 +242,36 @@ struct Avx2Words {
     return {where(bytes, k.line_feed), where(bytes, k.carriage_return),
             where(bytes, k.end_of_file), markers};
   }
-  // Anything in the 32 bytes at `at` that makes a block not quiet.
-  [[gnu::target("avx2")]] static __m256i events_32(const unsigned char *at) {
-    const ClassSplats &k = opaque(class_splats);
+  // Anything in the 32 bytes at `at` that makes a block not quiet, with
+  // the bytes compared with held in registers by the caller.
+  struct QuietVectors {
+    __m256i line_feed, carriage_return, end_of_file, i, m, p;
+  };
+  [[gnu::target("avx2")]] static __m256i events_32(const unsigned char *at,
+                                                   const QuietVectors &k) {
     const __m256i bytes = load(at);
-    const __m256i bare = _mm256_andnot_si256(
-        same(load(at - 1), k.carriage_return), same(bytes, k.line_feed));
-    const __m256i marker = _mm256_and_si256(
-        _mm256_and_si256(same(bytes, k.i), same(load(at + 1), k.m)),
-        same(load(at + 2), k.p));
-    return _mm256_or_si256(_mm256_or_si256(bare, same(bytes, k.end_of_file)),
-                           marker);
+    const __m256i bare =
+        _mm256_andnot_si256(_mm256_cmpeq_epi8(load(at - 1), k.carriage_return),
+                            _mm256_cmpeq_epi8(bytes, k.line_feed));
+    const __m256i marker =
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(bytes, k.i),
+                                          _mm256_cmpeq_epi8(load(at + 1), k.m)),
+                         _mm256_cmpeq_epi8(load(at + 2), k.p));
+    return _mm256_or_si256(
+        _mm256_or_si256(bare, _mm256_cmpeq_epi8(bytes, k.end_of_file)), marker);
   }
   [[gnu::target("avx2")]] static const unsigned char *
   skip_quiet(const unsigned char *at, const unsigned char *last) {
+    // A loop without calls: the constants stay in registers.
+    const QuietVectors k = {_mm256_set1_epi8(line_feed),
+                            _mm256_set1_epi8(carriage_return),
+                            _mm256_set1_epi8(end_of_file_byte),
+                            _mm256_set1_epi8('i'),
+                            _mm256_set1_epi8('m'),
+                            _mm256_set1_epi8('p')};
     for (; at <= last; at += block_size) {
-      const __m256i any = _mm256_or_si256(events_32(at), events_32(at + 32));
+      const __m256i any =
+          _mm256_or_si256(events_32(at, k), events_32(at + 32, k));
       if (!_mm256_testz_si256(any, any))
         break;
     }
