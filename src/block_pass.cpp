@@ -81,6 +81,9 @@ public:
   }
 
 private:
+  [[gnu::always_inline]] const unsigned char *
+  skip_blocks(ScanPoint &point, const unsigned char *at,
+              const unsigned char *end, bool quiet_likely);
   [[gnu::always_inline]] void line_end(ScanPoint &point,
                                        const unsigned char *lf);
   void searched_line_end(const ScanPoint &point, const unsigned char *lf);
@@ -186,6 +189,43 @@ LinePass<Words>::searched_line_end(const ScanPoint &point,
   }
 }
 
+// Passes over the blocks from `at` on that need no work, and returns the
+// first one that does (`at` itself if it does).
+template <class Words>
+[[gnu::always_inline]] inline const unsigned char *
+LinePass<Words>::skip_blocks(ScanPoint &point, const unsigned char *at,
+                             const unsigned char *end, bool quiet_likely) {
+  const unsigned char *last = end - classified_reach;
+  if (Words::skips_plain && point.long_line) {
+    // Within a long line, blocks of bytes that matter to neither the pass
+    // nor the name search go by in a tight loop, and the search is told
+    // to pass over them too.
+    if constexpr (Words::skips_plain) {
+      const unsigned char *busy = Words::skip_plain(at, last);
+      if (busy != at) {
+        if (point.plain.to != at)
+          point.plain.from = at;
+        point.plain.to = busy;
+      }
+      return busy;
+    }
+  }
+  if (!quiet_likely || point.marked || at == point.line)
+    return at;
+  // Blocks with nothing to do are passed over in a tight loop; where it
+  // stops, the line under way is found again by looking back.
+  const unsigned char *busy = Words::skip_quiet(at, last);
+  if (busy != at) {
+    const unsigned char *line = Words::line_start(point.line, busy);
+    if (line != point.line) {
+      point.line = line;
+      point.long_line = false;
+      point.plain = {};
+    }
+  }
+  return busy;
+}
+
 template <class Words>
 [[gnu::always_inline]] inline ScanPoint
 LinePass<Words>::blocks(ScanPoint point, const unsigned char *end,
@@ -196,39 +236,12 @@ LinePass<Words>::blocks(ScanPoint point, const unsigned char *end,
   // ends, where no block is quiet.
   bool quiet_likely = true;
   while (end - at >= classified_reach) {
-    if (Words::skips_plain && point.long_line) {
-      // Within a long line, blocks of bytes that matter to neither the
-      // pass nor the name search go by in a tight loop, and the search is
-      // told to pass over them too.
-      if constexpr (Words::skips_plain) {
-        const unsigned char *busy =
-            Words::skip_plain(at, end - classified_reach);
-        if (busy != at) {
-          if (point.plain.to != at)
-            point.plain.from = at;
-          point.plain.to = busy;
-          at = busy;
-          cr_before = at[-1] == carriage_return ? 1 : 0;
-          if (end - at < classified_reach)
-            break;
-        }
-      }
-    } else if (quiet_likely && !point.marked && at > point.line) {
-      // Blocks with nothing to do are passed over in a tight loop; where
-      // it stops, the line under way is found again by looking back.
-      const unsigned char *busy = Words::skip_quiet(at, end - classified_reach);
-      if (busy != at) {
-        const unsigned char *line = Words::line_start(point.line, busy);
-        if (line != point.line) {
-          point.line = line;
-          point.long_line = false;
-          point.plain = {};
-        }
-        at = busy;
-        cr_before = at[-1] == carriage_return ? 1 : 0;
-        if (end - at < classified_reach)
-          break;
-      }
+    const unsigned char *busy = skip_blocks(point, at, end, quiet_likely);
+    if (busy != at) {
+      at = busy;
+      cr_before = at[-1] == carriage_return ? 1 : 0;
+      if (end - at < classified_reach)
+        break;
     }
     const ByteClasses classes = Words::classify(at);
     uint64_t line_feeds = classes.line_feeds;

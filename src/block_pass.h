@@ -12,10 +12,12 @@ namespace filter_engine {
 
 // Where a scan of the bytes read stands.
 struct ScanPoint {
-  const unsigned char *line; // start of the line under way, not yet written
-  const unsigned char *at;   // next byte to look at; [line, at) has no LF
-  bool marked;               // the marker occurs in the line before `at`
-  bool long_line;            // earlier pieces of the line have been written
+  // The start of the line under way, not yet written.
+  const unsigned char *line = nullptr;
+  // The next byte to look at; [line, at) has no LF.
+  const unsigned char *at = nullptr;
+  bool marked = false;    // the marker occurs in the line before `at`
+  bool long_line = false; // earlier pieces of the line have been written
   // Within a long line, the last run of blocks found to hold no byte that
   // matters there (no line end, marker or first byte of a name), which the
   // name search may pass over; empty when none is known.
@@ -33,7 +35,8 @@ struct LineOutput {
 
 struct ScanStop {
   ScanPoint point;
-  const unsigned char *end_of_file; // the Ctrl-Z that ends the input, or null
+  // The Ctrl-Z that ends the input, or null.
+  const unsigned char *end_of_file = nullptr;
 };
 
 // Writes every line that a line feed ends in [from.at, end), and stops at

@@ -593,10 +593,11 @@ LineSearch::search_with(const unsigned char *begin, const unsigned char *end,
     // Around the plain run, in order, so that first occurrences stay
     // first.
     const unsigned char *before = plain.from > begin ? plain.from : begin;
-    const unsigned char *after = plain.to < stop ? plain.to : stop;
     find_names<finder>(found, begin, before, end, may_read_past);
-    if (found.wanted != 0)
+    if (found.wanted != 0) {
+      const unsigned char *after = plain.to < stop ? plain.to : stop;
       find_names<finder>(found, after, stop, end, may_read_past);
+    }
   } else {
     find_names<finder>(found, begin, stop, end, may_read_past);
   }

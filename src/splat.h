@@ -12,6 +12,8 @@ struct alignas(32) Splat {
 constexpr Splat splat_of(unsigned char byte) {
   Splat splat{};
   for (unsigned char &each : splat.bytes)
+    // No <algorithm> in the freestanding build.
+    // cppcheck-suppress useStlAlgorithm
     each = byte;
   return splat;
 }
