@@ -177,6 +177,29 @@ using Splats = decltype(name_splats);
 template <int M>
 using name_positions =
     std::make_integer_sequence<int, search_index.names[M].length>;
+
+// The bytes of each name that text made of near misses (pieces of names)
+// rarely matches all at once: the first two and the last two.
+struct NameEnds {
+  int count;
+  int offsets[4];
+};
+
+constexpr NameEnds ends_of(size_t length) {
+  NameEnds ends{};
+  const auto last = static_cast<int>(length) - 1;
+  for (int offset : {0, 1, last - 1, last})
+    if (offset >= 0 &&
+        (ends.count == 0 || offset > ends.offsets[ends.count - 1]))
+      ends.offsets[ends.count++] = offset;
+  return ends;
+}
+
+template <int M>
+inline constexpr NameEnds name_ends = ends_of(search_index.names[M].length);
+
+template <int M>
+using name_end_indexes = std::make_integer_sequence<int, name_ends<M>.count>;
 #endif
 
 #if defined(__SSE2__)
@@ -293,14 +316,29 @@ public:
     return all;
   }
 
-  // The positions of the word at which some name stands.
+  // The positions of the word at which module M's name has at least its
+  // first two and last two bytes.
+  template <int M, int... J>
+  [[gnu::target("avx2")]] static Vector
+  name_ends_at_each(const unsigned char *at, const Splats &splats,
+                    std::integer_sequence<int, J...> /*ends*/) {
+    Vector all = ones();
+    ((all = both(all, same(at + name_ends<M>.offsets[J],
+                           splats.of[M][name_ends<M>.offsets[J]]))),
+     ...);
+    return all;
+  }
+
+  // The positions of the word at which some name may stand: a superset,
+  // found with fewer compares, of those at which one does.
   template <int... M>
   [[gnu::target("avx2")]] static uint64_t
   any_name_in(const unsigned char *at,
               std::integer_sequence<int, M...> /*modules*/) {
     const Splats &splats = opaque(name_splats);
     Vector any = none();
-    ((any = either(any, name_at_each<M>(at, splats, name_positions<M>{}))),
+    ((any =
+          either(any, name_ends_at_each<M>(at, splats, name_end_indexes<M>{}))),
      ...);
     return bits(any);
   }
@@ -589,18 +627,16 @@ LineSearch::search_with(const unsigned char *begin, const unsigned char *end,
   Occurrences found; // NOLINT(cppcoreguidelines-pro-type-member-init)
   found.wanted = wanted_;
   found.found = 0;
+  // The starts to look at: [begin, stop), or the parts of it before and
+  // after the plain run, in order, so that first occurrences stay first.
+  const unsigned char *from[2] = {begin, stop};
+  const unsigned char *to[2] = {stop, stop};
   if (plain.to > plain.from && plain.from < stop && plain.to > begin) {
-    // Around the plain run, in order, so that first occurrences stay
-    // first.
-    const unsigned char *before = plain.from > begin ? plain.from : begin;
-    find_names<finder>(found, begin, before, end, may_read_past);
-    if (found.wanted != 0) {
-      const unsigned char *after = plain.to < stop ? plain.to : stop;
-      find_names<finder>(found, after, stop, end, may_read_past);
-    }
-  } else {
-    find_names<finder>(found, begin, stop, end, may_read_past);
+    to[0] = plain.from > begin ? plain.from : begin;
+    from[1] = plain.to < stop ? plain.to : stop;
   }
+  for (int part = 0; part < 2 && found.wanted != 0; ++part)
+    find_names<finder>(found, from[part], to[part], end, may_read_past);
   wanted_ = static_cast<ModuleSet>(wanted_ & ~found.found);
   // In directory order, so that the first with a non-zero ordinal stops
   // the reading of those after it.
