@@ -15,6 +15,14 @@ constexpr size_t short_copy = 4096;
 // it is this long, so that the room reserved for the block stays small.
 constexpr ptrdiff_t gathered_before_block = 256;
 
+// A new line under way, which starts at `line`.
+void start_line(ScanPoint &point, const unsigned char *line) {
+  point.line = line;
+  point.marked = false;
+  point.long_line = false;
+  point.plain = {};
+}
+
 // Appends the annotation, if any, and the line end.
 void write_line_end(OutputBuffer &output, Annotation annotation) {
   if (!annotation.present) {
@@ -164,10 +172,7 @@ LinePass<Words>::line_end(ScanPoint &point, const unsigned char *lf) {
     copy_out(verbatim_, lf, cr_only, 1);
     verbatim_ = lf; // the LF itself goes out with what follows
   }
-  point.line = lf + 1;
-  point.marked = false;
-  point.long_line = false;
-  point.plain = {};
+  start_line(point, lf + 1);
 }
 
 // The same for a line that has to be searched: kept out of the block
@@ -196,11 +201,11 @@ template <class Words>
 LinePass<Words>::skip_blocks(ScanPoint &point, const unsigned char *at,
                              const unsigned char *end, bool quiet_likely) {
   const unsigned char *last = end - classified_reach;
-  if (Words::skips_plain && point.long_line) {
-    // Within a long line, blocks of bytes that matter to neither the pass
-    // nor the name search go by in a tight loop, and the search is told
-    // to pass over them too.
-    if constexpr (Words::skips_plain) {
+  if constexpr (Words::skips_plain) {
+    if (point.long_line) {
+      // Within a long line, blocks of bytes that matter to neither the
+      // pass nor the name search go by in a tight loop, and the search is
+      // told to pass over them too.
       const unsigned char *busy = Words::skip_plain(at, last);
       if (busy != at) {
         if (point.plain.to != at)
@@ -217,11 +222,8 @@ LinePass<Words>::skip_blocks(ScanPoint &point, const unsigned char *at,
   const unsigned char *busy = Words::skip_quiet(at, last);
   if (busy != at) {
     const unsigned char *line = Words::line_start(point.line, busy);
-    if (line != point.line) {
-      point.line = line;
-      point.long_line = false;
-      point.plain = {};
-    }
+    if (line != point.line)
+      start_line(point, line);
   }
   return busy;
 }
@@ -261,10 +263,7 @@ LinePass<Words>::blocks(ScanPoint point, const unsigned char *end,
       if (bare_line_feeds != 0)
         insert_carriage_returns(at, bare_line_feeds);
       if (line_feeds != 0) {
-        point.line = at + block_size - __builtin_clzll(line_feeds);
-        point.marked = false;
-        point.long_line = false;
-        point.plain = {};
+        start_line(point, at + block_size - __builtin_clzll(line_feeds));
       }
     } else {
       // Line by line; the markers before each line feed mark its line,

@@ -226,9 +226,7 @@ struct Avx2Words {
   }
   [[gnu::target("avx2")]] static __m256i same(__m256i bytes,
                                               const Splat &splat) {
-    return _mm256_cmpeq_epi8(
-        bytes,
-        _mm256_load_si256(reinterpret_cast<const __m256i *>(splat.bytes)));
+    return _mm256_cmpeq_epi8(bytes, vector_of(splat));
   }
   [[gnu::target("avx2")]] static uint32_t where(__m256i bytes,
                                                 const Splat &splat) {
@@ -263,12 +261,11 @@ struct Avx2Words {
   [[gnu::target("avx2")]] static const unsigned char *
   skip_quiet(const unsigned char *at, const unsigned char *last) {
     // A loop without calls: the constants stay in registers.
-    const QuietVectors k = {_mm256_set1_epi8(line_feed),
-                            _mm256_set1_epi8(carriage_return),
-                            _mm256_set1_epi8(end_of_file_byte),
-                            _mm256_set1_epi8('i'),
-                            _mm256_set1_epi8('m'),
-                            _mm256_set1_epi8('p')};
+    const ClassSplats &s = class_splats;
+    const QuietVectors k = {
+        vector_of(s.line_feed),   vector_of(s.carriage_return),
+        vector_of(s.end_of_file), vector_of(s.i),
+        vector_of(s.m),           vector_of(s.p)};
     for (; at <= last; at += block_size) {
       const __m256i any =
           _mm256_or_si256(events_32(at, k), events_32(at + 32, k));
@@ -277,31 +274,16 @@ struct Avx2Words {
     }
     return at;
   }
-  // The 32 bytes at `at`, with a non-zero byte for each that matters in
-  // a long line.
-  [[gnu::target("avx2")]] static __m256i
-  matters_32(const unsigned char *at, __m256i low_table, __m256i high_table) {
-    const __m256i nibble = _mm256_set1_epi8(0x0f);
-    const __m256i bytes = load(at);
-    return _mm256_and_si256(
-        _mm256_shuffle_epi8(low_table, _mm256_and_si256(bytes, nibble)),
-        _mm256_shuffle_epi8(
-            high_table, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble)));
-  }
-  [[gnu::target("avx2")]] static __m256i table(const unsigned char *bytes) {
-    return _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes)));
-  }
   // The first block from `at` on, stepping 64 bytes while they start at
   // `last` or before, that holds a byte that matters in a long line.
   [[gnu::target("avx2")]] static const unsigned char *
   skip_plain(const unsigned char *at, const unsigned char *last) {
-    const __m256i low_table = table(plain_tables.low);
-    const __m256i high_table = table(plain_tables.high);
+    const __m256i low_table = nibble_table(plain_tables.low);
+    const __m256i high_table = nibble_table(plain_tables.high);
     for (; at <= last; at += block_size) {
       const __m256i any =
-          _mm256_or_si256(matters_32(at, low_table, high_table),
-                          matters_32(at + 32, low_table, high_table));
+          _mm256_or_si256(nibble_classes(load(at), low_table, high_table),
+                          nibble_classes(load(at + 32), low_table, high_table));
       if (!_mm256_testz_si256(any, any))
         break;
     }

@@ -38,13 +38,15 @@ uint64_t load_partial_word(const unsigned char *at, size_t room) {
   return word;
 }
 
+// Eight '0' digits, as a word.
+constexpr uint64_t zero_digits = 0x3030303030303030;
+
 // True when all eight bytes of the word are decimal digits: each has the
 // high nibble 3, and adding 6 carries out of no low nibble.
 bool all_digits(uint64_t word) {
   constexpr uint64_t high = 0xf0f0f0f0f0f0f0f0;
-  constexpr uint64_t threes = 0x3030303030303030;
   constexpr uint64_t sixes = 0x0606060606060606;
-  return (word & high) == threes && ((word + sixes) & high) == threes;
+  return (word & high) == zero_digits && ((word + sixes) & high) == zero_digits;
 }
 
 const unsigned char *digits_end_scalar(const unsigned char *at,
@@ -63,7 +65,7 @@ const unsigned char *digits_end_scalar(const unsigned char *at,
 uint32_t eight_digits(uint64_t word) {
   if constexpr (name_index::big_endian)
     word = __builtin_bswap64(word);
-  word -= 0x3030303030303030;
+  word -= zero_digits;
   word = word * 10 + (word >> 8);
   constexpr uint64_t low_of_pairs = 0x000000ff000000ff;
   word = ((word & low_of_pairs) * (100 + (1000000ull << 32)) +
@@ -83,7 +85,6 @@ constexpr uint16_t powers_of_ten[word_size + 1] = {
 uint16_t append_digits(uint16_t value, const unsigned char *from,
                        const unsigned char *to, const unsigned char *loadable) {
   constexpr ptrdiff_t counted = 16;
-  constexpr uint64_t zeros = 0x3030303030303030;
   if (to - from > counted) {
     value = 0;
     from = to - counted;
@@ -93,9 +94,9 @@ uint16_t append_digits(uint16_t value, const unsigned char *from,
     uint64_t word = load_word(from);
     const size_t shift = 8 * (word_size - head);
     if constexpr (name_index::big_endian)
-      word = (word >> shift) | (zeros << (8 * head));
+      word = (word >> shift) | (zero_digits << (8 * head));
     else
-      word = (word << shift) | (zeros >> (8 * head));
+      word = (word << shift) | (zero_digits >> (8 * head));
     value = static_cast<uint16_t>(value * uint32_t{powers_of_ten[head]} +
                                   eight_digits(word));
     from += head;
@@ -127,13 +128,14 @@ names_in_word(const name_index::Group &group, uint64_t word, size_t room) {
 }
 
 [[gnu::always_inline]] inline ModuleSet
-names_at(const unsigned char *at, const unsigned char *end, bool whole_word) {
+names_at(const unsigned char *at, const unsigned char *end,
+         const unsigned char *loadable) {
   const name_index::Group &group =
       search_index.groups[search_index.group_of[*at]];
   const auto room = static_cast<size_t>(end - at);
   if (room >= word_size)
     return names_in_word<false>(group, load_word(at), room);
-  if (whole_word)
+  if (loadable - at >= static_cast<ptrdiff_t>(word_size))
     return names_in_word<true>(group, load_word(at), room);
   return names_in_word<true>(group, load_partial_word(at, room), room);
 }
@@ -257,22 +259,16 @@ public:
   }
   [[gnu::target("avx2")]] static Vector same(const unsigned char *at,
                                              const Splat &splat) {
-    return _mm256_cmpeq_epi8(
-        load(at),
-        _mm256_load_si256(reinterpret_cast<const __m256i *>(splat.bytes)));
+    return _mm256_cmpeq_epi8(load(at), vector_of(splat));
   }
   [[gnu::target("avx2")]] static uint64_t bits(Vector found) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(found));
   }
-  [[gnu::target("avx2")]] static Vector table(const unsigned char *bytes) {
-    return _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes)));
-  }
   [[gnu::target("avx2")]] Avx2Lanes()
-      : low_table(table(search_index.low_nibble)),
-        high_table(table(search_index.high_nibble)),
-        second_tables{table(search_index.second_low[0]),
-                      table(search_index.second_low[1])},
+      : low_table(nibble_table(search_index.low_nibble)),
+        high_table(nibble_table(search_index.high_nibble)),
+        second_tables{nibble_table(search_index.second_low[0]),
+                      nibble_table(search_index.second_low[1])},
         second_high(
             _mm256_set1_epi8(static_cast<char>(search_index.high_nibbles[1]))) {
   }
@@ -288,9 +284,7 @@ public:
     const Vector bytes = load(at);
     const Vector low = _mm256_and_si256(bytes, nibble);
     const Vector high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
-    const Vector first =
-        _mm256_and_si256(_mm256_shuffle_epi8(low_table, low),
-                         _mm256_shuffle_epi8(high_table, high));
+    const Vector first = nibble_classes(bytes, low_table, high_table);
     // Most words of most lines hold no first byte at all.
     if (_mm256_testz_si256(first, first))
       return 0;
@@ -438,27 +432,19 @@ find_in_lanes(Occurrences &found, const unsigned char *at,
 #endif
 
 // The end of the run of decimal digits at `at`, or `end` if it runs that
-// far: a vector of bytes at a time while a whole one can be loaded before
-// `loadable`, then a word of eight at a time.
+// far: two vectors of bytes at a time while they can be loaded before
+// `loadable`, so that a run of up to 63 digits takes one step and one
+// branch, then a word of eight at a time.
 template <class Lanes>
 [[gnu::always_inline]] inline const unsigned char *
 digits_end_in_lanes(const unsigned char *at, const unsigned char *end,
                     const unsigned char *loadable) {
   constexpr ptrdiff_t width = Lanes::width;
-  constexpr uint64_t lanes = ~uint64_t{0} >> (64 - width);
-  // Two vectors to a step: a run of up to 63 digits, however long, takes
-  // one step and one branch.
+  constexpr uint64_t lanes = ~uint64_t{0} >> (64 - 2 * width);
   for (; at < end && loadable - at >= 2 * width; at += 2 * width) {
     const uint64_t digits =
         Lanes::digits(at) | (Lanes::digits(at + width) << width);
-    const uint64_t others = ~digits & (lanes | (lanes << width));
-    if (others != 0) {
-      at += __builtin_ctzll(others);
-      return at < end ? at : end;
-    }
-  }
-  for (; at < end && loadable - at >= width; at += width) {
-    const uint64_t others = ~Lanes::digits(at) & lanes;
+    const uint64_t others = ~digits & lanes;
     if (others != 0) {
       at += __builtin_ctzll(others);
       return at < end ? at : end;
@@ -571,14 +557,14 @@ namespace {
 
 // Finds, in [begin, stop) of a piece ending at `end`, the first occurrence
 // of each name of `found.wanted`, with the finder's way of finding the
-// positions where a name may begin.
+// positions where a name may begin; bytes up to `loadable` may be loaded.
 template <NameFinder finder>
 [[gnu::always_inline]] inline void
 find_names(Occurrences &found, const unsigned char *begin,
            const unsigned char *stop, const unsigned char *end,
-           bool may_read_past) {
+           const unsigned char *loadable) {
   auto visit = [&](const unsigned char *at) {
-    const ModuleSet modules = names_at(at, end, may_read_past) & found.wanted;
+    const ModuleSet modules = names_at(at, end, loadable) & found.wanted;
     if (modules == 0)
       return true;
     for (ModuleSet left = modules; left != 0;
@@ -591,7 +577,6 @@ find_names(Occurrences &found, const unsigned char *begin,
   if constexpr (finder == NameFinder::scalar) {
     each_start_scalar(begin, stop, visit);
   } else {
-    const unsigned char *loadable = may_read_past ? end + word_slack : end;
 #if defined(__SSE2__)
     if constexpr (finder == NameFinder::sse2)
       find_in_lanes<Sse2Lanes>(found, begin, stop, end, loadable, visit);
@@ -636,7 +621,7 @@ LineSearch::search_with(const unsigned char *begin, const unsigned char *end,
     from[1] = plain.to < stop ? plain.to : stop;
   }
   for (int part = 0; part < 2 && found.wanted != 0; ++part)
-    find_names<finder>(found, from[part], to[part], end, may_read_past);
+    find_names<finder>(found, from[part], to[part], end, loadable);
   wanted_ = static_cast<ModuleSet>(wanted_ & ~found.found);
   // In directory order, so that the first with a non-zero ordinal stops
   // the reading of those after it.
