@@ -81,12 +81,19 @@ int main(int argc, char **argv) {
   CloseHandle(input_read);
   CloseHandle(output_write);
 
-  CreateThread(nullptr, 0, feed_program, nullptr, 0, nullptr);
+  HANDLE feeder = CreateThread(nullptr, 0, feed_program, nullptr, 0, nullptr);
   relay(output_read, GetStdHandle(STD_OUTPUT_HANDLE), stop_after);
   CloseHandle(output_read);
 
   DWORD status = 2;
   WaitForSingleObject(process.hProcess, INFINITE);
   GetExitCodeProcess(process.hProcess, &status);
+  // The feeder ends once its input does or the program's pipe fails. It is
+  // waited for (a minute at most) rather than cut off at exit: Wine has
+  // been seen to kill a loaded process outright when it exits with a
+  // thread still blocked in a read.
+  constexpr DWORD feeder_wait_ms = 60 * 1000;
+  if (feeder != nullptr)
+    WaitForSingleObject(feeder, feeder_wait_ms);
   return static_cast<int>(status);
 }
