@@ -42,7 +42,8 @@ struct Classes {
 };
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] Classes classify_avx2(const unsigned char *at) {
+[[gnu::target("avx2"), gnu::always_inline]] inline Classes
+classify_avx2(const unsigned char *at) {
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
   const __m256i next =
       _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 1));
@@ -61,7 +62,7 @@ struct Classes {
           static_cast<uint32_t>(_mm256_movemask_epi8(marker))};
 }
 
-Classes classify_sse2(const unsigned char *at) {
+[[gnu::always_inline]] inline Classes classify_sse2(const unsigned char *at) {
   Classes c{};
   for (unsigned half = 0; half < 2; ++half) {
     const unsigned char *h = at + 16 * half;
@@ -87,7 +88,7 @@ Classes classify_sse2(const unsigned char *at) {
   return c;
 }
 #else
-Classes classify_scalar(const unsigned char *at) {
+[[gnu::always_inline]] inline Classes classify_scalar(const unsigned char *at) {
   Classes c{};
   for (unsigned i = 0; i < 32; ++i) {
     const uint32_t bit = uint32_t{1} << i;
@@ -124,36 +125,61 @@ bool put(const unsigned char *data, size_t size) {
   return true;
 }
 
-// Classifies `size` bytes of the input buffer; returns how many come before
-// the first Ctrl-Z (all of them when there is none).
-template <Classes (*classify)(const unsigned char *)>
-size_t classify_read(size_t size, Counts &counts) {
-  std::memset(input + size, 0, 32 + 2);
-  for (size_t at = 0; at < size; at += 32) {
-    Classes c = classify(input + at);
-    if (size - at < 32) {
-      const uint32_t inside = (uint32_t{1} << (size - at)) - 1;
-      c.line_feeds &= inside;
-      c.carriage_returns &= inside;
-      c.end_of_file &= inside;
-      c.markers &= inside;
-    }
-    if (c.end_of_file != 0) {
-      const uint32_t before = (uint32_t{1} << __builtin_ctz(c.end_of_file)) - 1;
-      counts.line_feeds += __builtin_popcount(c.line_feeds & before);
-      counts.carriage_returns +=
-          __builtin_popcount(c.carriage_returns & before);
-      counts.markers += __builtin_popcount(c.markers & before);
-      return at + __builtin_ctz(c.end_of_file);
-    }
-    counts.line_feeds += __builtin_popcount(c.line_feeds);
-    counts.carriage_returns += __builtin_popcount(c.carriage_returns);
-    counts.markers += __builtin_popcount(c.markers);
-  }
-  return size;
+// Adds the classes of the block at `at` to the counts, leaving out what
+// lies past `size` or past a Ctrl-Z. Returns false at a Ctrl-Z, with `kept`
+// the number of bytes before it.
+[[gnu::always_inline]] inline bool tally(Classes c, size_t at, size_t size,
+                                         Counts &counts, size_t &kept) {
+  uint32_t inside = ~uint32_t{0};
+  if (size - at < 32)
+    inside = (uint32_t{1} << (size - at)) - 1;
+  const uint32_t end_of_file = c.end_of_file & inside;
+  if (end_of_file != 0)
+    inside = (uint32_t{1} << __builtin_ctz(end_of_file)) - 1;
+  counts.line_feeds +=
+      static_cast<unsigned>(__builtin_popcount(c.line_feeds & inside));
+  counts.carriage_returns +=
+      static_cast<unsigned>(__builtin_popcount(c.carriage_returns & inside));
+  counts.markers +=
+      static_cast<unsigned>(__builtin_popcount(c.markers & inside));
+  if (end_of_file == 0)
+    return true;
+  kept = at + static_cast<unsigned>(__builtin_ctz(end_of_file));
+  return false;
 }
 
-template <Classes (*classify)(const unsigned char *)> int run() {
+// Each classifies `size` bytes of the input buffer, the bytes after them
+// zero, and returns how many come before the first Ctrl-Z (all of them when
+// there is none); one loop per instruction set, so that the block test is
+// inlined in it.
+#if defined(__x86_64__)
+[[gnu::target("avx2,popcnt")]] size_t classify_read_avx2(size_t size,
+                                                         Counts &counts) {
+  size_t kept = size;
+  for (size_t at = 0; at < size; at += 32)
+    if (!tally(classify_avx2(input + at), at, size, counts, kept))
+      break;
+  return kept;
+}
+
+size_t classify_read_sse2(size_t size, Counts &counts) {
+  size_t kept = size;
+  for (size_t at = 0; at < size; at += 32)
+    if (!tally(classify_sse2(input + at), at, size, counts, kept))
+      break;
+  return kept;
+}
+#else
+size_t classify_read_scalar(size_t size, Counts &counts) {
+  size_t kept = size;
+  for (size_t at = 0; at < size; at += 32)
+    if (!tally(classify_scalar(input + at), at, size, counts, kept))
+      break;
+  return kept;
+}
+#endif
+
+int run(size_t (*classify_read)(size_t, Counts &)) {
   Counts counts;
   for (;;) {
     const ssize_t n = read(STDIN_FILENO, input, capacity);
@@ -166,7 +192,8 @@ template <Classes (*classify)(const unsigned char *)> int run() {
     if (n == 0)
       break;
     const size_t size = static_cast<size_t>(n);
-    const size_t kept = classify_read<classify>(size, counts);
+    std::memset(input + size, 0, 32 + 2);
+    const size_t kept = classify_read(size, counts);
     if (!put(input, kept)) {
       std::perror("floor_probe: write");
       return 1;
@@ -192,10 +219,10 @@ template <Classes (*classify)(const unsigned char *)> int run() {
 
 int main() {
 #if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2"))
-    return run<classify_avx2>();
-  return run<classify_sse2>();
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
+    return run(classify_read_avx2);
+  return run(classify_read_sse2);
 #else
-  return run<classify_scalar>();
+  return run(classify_read_scalar);
 #endif
 }
