@@ -182,7 +182,7 @@ counted_run() {
   local bytes=$(( count_size << 20 ))
   local empty marked unmarked_crlf unmarked_lf gdi
   local marked_lines crlf_bytes lf_lines gdi_lines
-  local line_ratios="" crlf_ratio="" lf_ratio=""
+  local line_ratios="" worst_ratio=""
 
   # The program's count for an empty input, its start-up, is taken off
   # the counts that are divided by the input's size.
@@ -211,13 +211,14 @@ counted_run() {
 
   if [ -z "$linear_cost_driver" ]; then
     line_ratios="no linear-cost driver (built with the tests)"
-  elif line_ratios=$({ bash "$linear_cost_test" "$linear_cost_driver" 2>&1 || true; } | awk '$2 == "ratio" { print }') &&
-      [ -n "$line_ratios" ]; then
-    crlf_ratio=$(awk '$1 == "crlf" { print $3 }' <<< "$line_ratios")
-    lf_ratio=$(awk '$1 == "lf" { print $3 }' <<< "$line_ratios")
-    line_ratios="CR LF $crlf_ratio, LF $lf_ratio"
   else
-    line_ratios="the linear-cost driver did not run"
+    line_ratios=$({ bash "$linear_cost_test" "$linear_cost_driver" 2>&1 || true; } | awk '$1 == "ratio"')
+    if [ -n "$line_ratios" ]; then
+      worst_ratio=$(awk '$4 > worst { worst = $4 } END { print worst + 0 }' <<< "$line_ratios")
+      line_ratios=$(awk '{ printf "%s%s %s %s", (NR > 1 ? ", " : ""), ($2 == "crlf" ? "CR LF" : "LF"), ($3 >= 1048576 ? "1 MiB" : $3), $4 }' <<< "$line_ratios")
+    else
+      line_ratios="the linear-cost driver did not run"
+    fi
   fi
 
   local figures
@@ -236,9 +237,9 @@ counted_run() {
   goal "an imp GDI.1 line at most 200" "$per_gdi" "$(verdict "$per_gdi <= 200")"
   goal "unmarked CR LF text at most 0.5 a byte" "$per_byte" "$(verdict "$per_byte <= 0.5")"
   goal "unmarked LF text at most 20 a line" "$per_lf_line" "$(verdict "$per_lf_line <= 20")"
-  if [ -n "$crlf_ratio" ]; then
+  if [ -n "$worst_ratio" ]; then
     goal "long lines at most 1.5x short ones a byte" "$line_ratios" \
-      "$(verdict "$crlf_ratio <= 1.5 && $lf_ratio <= 1.5")"
+      "$(verdict "$worst_ratio <= 1.5")"
   else
     goal "long lines at most 1.5x short ones a byte" "$line_ratios" "not measured"
   fi
