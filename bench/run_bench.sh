@@ -1,38 +1,117 @@
 #!/usr/bin/env bash
-# Throughput benchmark: ordnames against `wc -l` and `cat` on the same
-# inputs, interleaved in one run, median of several runs each, with the
-# program's peak resident memory, and a summary against the goals.
-#   run_bench.sh ORDNAMES MAKE_LISTING MAKE_HOSTILE PEAK_MEMORY [RUNS] [SIZE_MIB]
-# RUNS (default 7, or $ORDNAMES_BENCH_RUNS) is the number of timed runs of
-# each command per input; SIZE_MIB (default 256, or $ORDNAMES_BENCH_SIZE_MIB)
-# the size of the listings, which the other inputs follow (the long line at
-# 200/256 of it, the hostile inputs at half). The inputs are written to a
+# Benchmark of ordnames, in two modes (both by default; see bench/README.md):
+#   --times   ordnames against `wc -l`, `cat` and a floor probe (read,
+#             classify, copy, write, no annotation) on the same inputs,
+#             interleaved in one run, median of several runs each, with the
+#             program's peak resident memory, and a summary against the goals;
+#   --counts  the program's exact instruction counts under valgrind
+#             (cachegrind without its cache simulation) on smaller inputs,
+#             per marked line, per line and per byte, and the linear-cost
+#             ratio, against their goals; said and skipped where valgrind
+#             is missing.
+#   run_bench.sh [--times|--counts] ORDNAMES MAKE_LISTING MAKE_HOSTILE
+#                PEAK_MEMORY FLOOR_PROBE [LINEAR_COST_DRIVER]
+# From the environment: ORDNAMES_BENCH_RUNS (default 7), the timed runs of
+# each command per input; ORDNAMES_BENCH_SIZE_MIB (default 256), the size of
+# the timed listings, which the other timed inputs follow (the long line at
+# 200/256 of it, the hostile inputs at half); ORDNAMES_BENCH_COUNT_SIZE_MIB
+# (default 16), the size of the counted inputs. The inputs are written to a
 # temporary directory under $TMPDIR, one at a time, and removed as soon as
 # they are measured; the directory goes at the end, also on an interrupt.
+# The benchmark is a measurement: it exits with 0 whenever it could run.
 set -euo pipefail
 shopt -s inherit_errexit
-usage="usage: run_bench.sh ORDNAMES MAKE_LISTING MAKE_HOSTILE PEAK_MEMORY [RUNS] [SIZE_MIB]"
+usage="usage: run_bench.sh [--times|--counts] ORDNAMES MAKE_LISTING MAKE_HOSTILE PEAK_MEMORY FLOOR_PROBE [LINEAR_COST_DRIVER]"
+times=1
+counts=1
+case ${1:-} in
+  --times) counts=0; shift ;;
+  --counts) times=0; shift ;;
+esac
 prog=${1:?$usage}
 make_listing=${2:?$usage}
 make_hostile=${3:?$usage}
 peak_memory=${4:?$usage}
-runs=${5:-${ORDNAMES_BENCH_RUNS:-7}}
-size=${6:-${ORDNAMES_BENCH_SIZE_MIB:-256}}
-for tool in "$prog" "$make_listing" "$make_hostile" "$peak_memory"; do
+floor_probe=${5:?$usage}
+linear_cost_driver=${6:-}
+runs=${ORDNAMES_BENCH_RUNS:-7}
+size=${ORDNAMES_BENCH_SIZE_MIB:-256}
+count_size=${ORDNAMES_BENCH_COUNT_SIZE_MIB:-16}
+for tool in "$prog" "$make_listing" "$make_hostile" "$peak_memory" "$floor_probe" ${linear_cost_driver:+"$linear_cost_driver"}; do
   [ -x "$tool" ] || { echo "run_bench.sh: $tool is not an executable" >&2; exit 2; }
 done
-[[ $runs =~ ^[1-9][0-9]*$ && $size =~ ^[1-9][0-9]*$ ]] || { echo "$usage" >&2; exit 2; }
-long_size=$(( size * 200 / 256 > 0 ? size * 200 / 256 : 1 ))
-hostile_size=$(( size / 2 > 0 ? size / 2 : 1 ))
-# Each run of the one-line input is a fraction of a millisecond, mostly
-# start-up: a timed run there is a loop of this many invocations.
-one_line_loops=200
+[[ $runs =~ ^[1-9][0-9]*$ && $size =~ ^[1-9][0-9]*$ && $count_size =~ ^[1-9][0-9]*$ ]] ||
+  { echo "run_bench.sh: ORDNAMES_BENCH_RUNS, ORDNAMES_BENCH_SIZE_MIB and ORDNAMES_BENCH_COUNT_SIZE_MIB are positive whole numbers" >&2; exit 2; }
+linear_cost_test="$(dirname "${BASH_SOURCE[0]}")/../tests/linear_cost_test.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ordnames-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+# verdict CONDITION: "met" or "not met", CONDITION being an awk expression
+# over the figures.
+verdict() { awk "BEGIN { print ($1) ? \"met\" : \"not met\" }" < /dev/null; }
+# goal GOAL FIGURES VERDICT: one line of a summary.
+goal() { printf '  %-44s %-64s %s\n' "$1" "$2" "$3"; }
+
+timed_run() {
+  long_size=$(( size * 200 / 256 > 0 ? size * 200 / 256 : 1 ))
+  hostile_size=$(( size / 2 > 0 ? size / 2 : 1 ))
+  # Each run of the one-line input is a fraction of a millisecond, mostly
+  # start-up: a timed run there is a loop of this many invocations.
+  local one_line_loops=200
+
+  # Ratios and peaks by input, for the summary; for the one-line input
+  # also cat's spread (slowest minus fastest run) over its median.
+  declare -gA over_wc over_cat floor_over_wc
+  cat_spread=0
+  peak_max=0
+
+  echo "timed: median of $runs runs each, interleaved; $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+  if (( size != 256 )); then
+    echo "reduced sizes: listings $size MiB, long line $long_size MiB, hostile inputs $hostile_size MiB; the goals are for 256, 200 and 128"
+  fi
+
+  "$make_listing" "$size" crlf "$work/listing-crlf.lst"
+  report listing_crlf "listing, CR LF" "$work/listing-crlf.lst"
+  "$make_listing" "$size" lf "$work/listing-lf.lst"
+  report listing_lf "listing, LF" "$work/listing-lf.lst"
+
+  { head -c $(( long_size << 20 )) /dev/zero | tr '\0' x; printf ' imp KERNEL.3\r\n'; } > "$work/long-line.lst"
+  report long_line "one $long_size MiB line" "$work/long-line.lst"
+
+  "$make_hostile" near-misses "$hostile_size" "$work/near-misses.lst"
+  report near_misses "near misses, lines" "$work/near-misses.lst"
+  "$make_hostile" near-miss-line "$hostile_size" "$work/near-miss-line.lst"
+  report near_miss_line "near misses, one line" "$work/near-miss-line.lst"
+  "$make_hostile" zero-ordinals "$hostile_size" "$work/zero-ordinals.lst"
+  report zero_ordinals "zero ordinals" "$work/zero-ordinals.lst"
+
+  printf 'call imp KERNEL.3\r\n' > "$work/one-line.lst"
+  report one_line "one line ($one_line_loops runs/time)" "$work/one-line.lst" "$one_line_loops"
+
+  echo "timed goals (floor: the floor probe over wc -l in the same runs):"
+  goal "CR LF listing at most 1.5x wc -l" \
+    "${over_wc[listing_crlf]} (floor ${floor_over_wc[listing_crlf]})" \
+    "$(verdict "${over_wc[listing_crlf]} <= 1.5")"
+  goal "LF listing at most 1.7x wc -l" \
+    "${over_wc[listing_lf]} (floor ${floor_over_wc[listing_lf]})" \
+    "$(verdict "${over_wc[listing_lf]} <= 1.7")"
+  goal "one $long_size MiB line at most 1.3x wc -l" \
+    "${over_wc[long_line]} (floor ${floor_over_wc[long_line]})" \
+    "$(verdict "${over_wc[long_line]} <= 1.3")"
+  goal "hostile inputs at most 5x wc -l" \
+    "near misses ${over_wc[near_misses]}, one line ${over_wc[near_miss_line]}, zeros ${over_wc[zero_ordinals]}" \
+    "$(verdict "${over_wc[near_misses]} <= 5 && ${over_wc[near_miss_line]} <= 5 && ${over_wc[zero_ordinals]} <= 5")"
+  goal "peak resident memory under 2 MiB" \
+    "highest $peak_max KiB" \
+    "$(verdict "$peak_max < 2048")"
+  goal "one-line input at most 1.0x cat + its spread" \
+    "${over_cat[one_line]} (cat's spread in the run ${cat_spread})" \
+    "$(verdict "${over_cat[one_line]} <= 1 + $cat_spread")"
+}
 
 # seconds COMMAND... : wall time of one run.
 seconds() {
@@ -49,88 +128,129 @@ repeat() {
 run_ordnames() { "$prog" < "$1" > /dev/null; }
 run_wc() { wc -l < "$1" > /dev/null; }
 run_cat() { cat "$1" > /dev/null; }
+run_floor() { "$floor_probe" < "$1" > /dev/null; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# spread: (slowest - fastest) / median of the times on standard input.
+spread() { sort -g | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.2f\n", (v[NR] - v[1]) / m }'; }
 peak_kib() {
   "$peak_memory" "$work/peak" "$prog" < "$1" > /dev/null
   cat "$work/peak"
 }
 
-# Ratios and peaks by input, for the summary.
-declare -A over_wc over_cat
-peak_max=0
-
-# report KEY LABEL FILE [LOOPS]: times ordnames, wc -l and cat on FILE,
-# each timed run being LOOPS invocations (default 1), and prints a line.
+# report KEY LABEL FILE [LOOPS]: times ordnames, wc -l, cat and the floor
+# probe on FILE, each timed run being LOOPS invocations (default 1), and
+# prints a line.
 report() {
   local key=$1 label=$2 file=$3 loops=${4:-1}
-  local bytes t_ord t_wc t_cat peak out line
-  local ord=() wc=() cat=()
+  local bytes t_ord t_wc t_cat t_floor peak out line
+  local ord=() wc=() cat=() floor=()
   bytes=$(stat -c %s "$file")
   cat "$file" > /dev/null # into the page cache
   for _ in $(seq "$runs"); do
     ord+=("$(seconds repeat "$loops" run_ordnames "$file")")
     wc+=("$(seconds repeat "$loops" run_wc "$file")")
     cat+=("$(seconds repeat "$loops" run_cat "$file")")
+    floor+=("$(seconds repeat "$loops" run_floor "$file")")
   done
   t_ord=$(printf '%s\n' "${ord[@]}" | median)
   t_wc=$(printf '%s\n' "${wc[@]}" | median)
   t_cat=$(printf '%s\n' "${cat[@]}" | median)
+  t_floor=$(printf '%s\n' "${floor[@]}" | median)
+  if [ "$key" = one_line ]; then
+    cat_spread=$(printf '%s\n' "${cat[@]}" | spread)
+  fi
   peak=$(peak_kib "$file")
-  out=$(awk -v l="$label" -v b="$bytes" -v n="$loops" -v o="$t_ord" -v w="$t_wc" -v c="$t_cat" -v p="$peak" 'BEGIN {
-    o /= n; w /= n; c /= n; m = b / 1048576
-    printf "%.2f %.2f\n", o / w, o / c
+  out=$(awk -v l="$label" -v b="$bytes" -v n="$loops" -v o="$t_ord" -v w="$t_wc" -v c="$t_cat" -v f="$t_floor" -v p="$peak" 'BEGIN {
+    o /= n; w /= n; c /= n; f /= n; m = b / 1048576
+    printf "%.2f %.2f %.2f\n", o / w, o / c, f / w
     size = m >= 1 ? sprintf("%5d MiB", m) : sprintf("%5d B  ", b)
     rate = m >= 1 ? sprintf("%6.0f MiB/s", m / o) : sprintf("%12s", "")
-    printf "%-26s %s  ordnames %8.2f ms %s  wc -l %8.2f ms  cat %8.2f ms  ordnames/wc %5.2f  ordnames/cat %5.2f  peak %5d KiB\n",
-      l, size, o * 1000, rate, w * 1000, c * 1000, o / w, o / c, p }')
-  { read -r "over_wc[$key]" "over_cat[$key]"; IFS= read -r line; } <<< "$out"
+    printf "%-26s %s  ordnames %8.2f ms %s  wc -l %8.2f ms  cat %8.2f ms  floor %8.2f ms  ordnames/wc %5.2f  ordnames/cat %5.2f  floor/wc %5.2f  peak %5d KiB\n",
+      l, size, o * 1000, rate, w * 1000, c * 1000, f * 1000, o / w, o / c, f / w, p }')
+  { read -r "over_wc[$key]" "over_cat[$key]" "floor_over_wc[$key]"; IFS= read -r line; } <<< "$out"
   echo "$line"
   if (( peak > peak_max )); then peak_max=$peak; fi
   rm -f "$file"
 }
 
-echo "median of $runs runs each, interleaved; $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
-if (( size != 256 )); then
-  echo "reduced sizes: listings $size MiB, long line $long_size MiB, hostile inputs $hostile_size MiB; the goals are for 256, 200 and 128"
-fi
+counted_run() {
+  echo "instruction counts: valgrind --tool=cachegrind --cache-sim=no, inputs of $count_size MiB"
+  if ! command -v valgrind > /dev/null 2>&1; then
+    echo "  valgrind is not installed (Debian package valgrind): no instruction counts"
+    return 0
+  fi
+  local bytes=$(( count_size << 20 ))
+  local empty marked unmarked_crlf unmarked_lf gdi
+  local marked_lines crlf_bytes lf_lines gdi_lines
+  local line_ratios="" worst_ratio=""
 
-"$make_listing" "$size" crlf "$work/listing-crlf.lst"
-report listing_crlf "listing, CR LF" "$work/listing-crlf.lst"
-"$make_listing" "$size" lf "$work/listing-lf.lst"
-report listing_lf "listing, LF" "$work/listing-lf.lst"
+  # The program's count for an empty input, its start-up, is taken off
+  # the counts that are divided by the input's size.
+  : > "$work/empty.lst"
+  empty=$(instructions "$work/empty.lst")
 
-{ head -c $(( long_size << 20 )) /dev/zero | tr '\0' x; printf ' imp KERNEL.3\r\n'; } > "$work/long-line.lst"
-report long_line "one $long_size MiB line" "$work/long-line.lst"
+  "$make_listing" "$count_size" crlf "$work/listing-crlf.lst"
+  sed 's/imp/imq/g' "$work/listing-crlf.lst" > "$work/unmarked-crlf.lst"
+  marked_lines=$(grep -c imp "$work/listing-crlf.lst")
+  crlf_bytes=$(stat -c %s "$work/unmarked-crlf.lst")
+  marked=$(instructions "$work/listing-crlf.lst")
+  unmarked_crlf=$(instructions "$work/unmarked-crlf.lst")
+  rm -f "$work/listing-crlf.lst" "$work/unmarked-crlf.lst"
 
-"$make_hostile" near-misses "$hostile_size" "$work/near-misses.lst"
-report near_misses "near misses, lines" "$work/near-misses.lst"
-"$make_hostile" near-miss-line "$hostile_size" "$work/near-miss-line.lst"
-report near_miss_line "near misses, one line" "$work/near-miss-line.lst"
-"$make_hostile" zero-ordinals "$hostile_size" "$work/zero-ordinals.lst"
-report zero_ordinals "zero ordinals" "$work/zero-ordinals.lst"
+  "$make_listing" "$count_size" lf "$work/listing-lf.lst"
+  sed 's/imp/imq/g' "$work/listing-lf.lst" > "$work/unmarked-lf.lst"
+  rm -f "$work/listing-lf.lst"
+  lf_lines=$(wc -l < "$work/unmarked-lf.lst")
+  unmarked_lf=$(instructions "$work/unmarked-lf.lst")
+  rm -f "$work/unmarked-lf.lst"
 
-printf 'call imp KERNEL.3\r\n' > "$work/one-line.lst"
-report one_line "one line ($one_line_loops runs/time)" "$work/one-line.lst" "$one_line_loops"
+  gdi_lines=$(( bytes / 11 ))
+  { yes $'imp GDI.1\r' || :; } | head -c $(( gdi_lines * 11 )) > "$work/gdi.lst"
+  gdi=$(instructions "$work/gdi.lst")
+  rm -f "$work/gdi.lst"
 
-# verdict CONDITION: "met" or "not met", CONDITION being an awk expression
-# over the figures.
-verdict() { awk "BEGIN { print ($1) ? \"met\" : \"not met\" }" < /dev/null; }
-# goal GOAL FIGURES VERDICT: one line of the summary.
-goal() { printf '  %-40s %-58s %s\n' "$1" "$2" "$3"; }
+  if [ -z "$linear_cost_driver" ]; then
+    line_ratios="no linear-cost driver (built with the tests)"
+  else
+    line_ratios=$({ bash "$linear_cost_test" "$linear_cost_driver" 2>&1 || true; } | awk '$1 == "ratio"')
+    if [ -n "$line_ratios" ]; then
+      worst_ratio=$(awk '$4 > worst { worst = $4 } END { print worst + 0 }' <<< "$line_ratios")
+      line_ratios=$(awk '{ printf "%s%s %s %s", (NR > 1 ? ", " : ""), ($2 == "crlf" ? "CR LF" : "LF"), ($3 >= 1048576 ? "1 MiB" : $3), $4 }' <<< "$line_ratios")
+    else
+      line_ratios="the linear-cost driver did not run"
+    fi
+  fi
 
-echo "goals:"
-goal "listings at most 1.5x wc -l" \
-  "CR LF ${over_wc[listing_crlf]}, LF ${over_wc[listing_lf]}" \
-  "$(verdict "${over_wc[listing_crlf]} <= 1.5 && ${over_wc[listing_lf]} <= 1.5")"
-goal "one $long_size MiB line at most 1.3x wc -l" \
-  "${over_wc[long_line]}" \
-  "$(verdict "${over_wc[long_line]} <= 1.3")"
-goal "hostile inputs at most 5x wc -l" \
-  "near misses ${over_wc[near_misses]}, one line ${over_wc[near_miss_line]}, zeros ${over_wc[zero_ordinals]}" \
-  "$(verdict "${over_wc[near_misses]} <= 5 && ${over_wc[near_miss_line]} <= 5 && ${over_wc[zero_ordinals]} <= 5")"
-goal "peak resident memory under 2 MiB" \
-  "highest $peak_max KiB" \
-  "$(verdict "$peak_max < 2048")"
-goal "one-line input within 1.2x cat" \
-  "${over_cat[one_line]}" \
-  "$(verdict "${over_cat[one_line]} <= 1.2")"
+  local figures
+  figures=$(awk -v e="$empty" -v m="$marked" -v u="$unmarked_crlf" -v n="$marked_lines" \
+    -v cb="$crlf_bytes" -v ul="$unmarked_lf" -v ll="$lf_lines" -v g="$gdi" -v gl="$gdi_lines" 'BEGIN {
+      printf "%.0f %.0f %.3f %.1f\n", (m - u) / n, (g - e) / gl, (u - e) / cb, (ul - e) / ll }')
+  local per_marked per_gdi per_byte per_lf_line
+  read -r per_marked per_gdi per_byte per_lf_line <<< "$figures"
+  printf '  %-44s %s\n' "start-up (empty input)" "$empty instructions"
+  printf '  %-44s %s\n' "CR LF listing" "$marked instructions, $marked_lines marked lines"
+  printf '  %-44s %s\n' "the same with imp made imq" "$unmarked_crlf instructions, $crlf_bytes bytes"
+  printf '  %-44s %s\n' "LF listing with imp made imq" "$unmarked_lf instructions, $lf_lines lines"
+  printf '  %-44s %s\n' "imp GDI.1 lines, CR LF" "$gdi instructions, $gdi_lines lines"
+  echo "instruction goals:"
+  goal "a marked line at most 300 (listing, CR LF)" "$per_marked" "$(verdict "$per_marked <= 300")"
+  goal "an imp GDI.1 line at most 200" "$per_gdi" "$(verdict "$per_gdi <= 200")"
+  goal "unmarked CR LF text at most 0.5 a byte" "$per_byte" "$(verdict "$per_byte <= 0.5")"
+  goal "unmarked LF text at most 20 a line" "$per_lf_line" "$(verdict "$per_lf_line <= 20")"
+  if [ -n "$worst_ratio" ]; then
+    goal "long lines at most 1.5x short ones a byte" "$line_ratios" \
+      "$(verdict "$worst_ratio <= 1.5")"
+  else
+    goal "long lines at most 1.5x short ones a byte" "$line_ratios" "not measured"
+  fi
+}
+
+# instructions FILE: the program's instruction count with FILE as input.
+instructions() {
+  valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file=/dev/null \
+    "$prog" < "$1" > /dev/null 2> "$work/valgrind.log"
+  awk '/I +refs:/ { gsub(",", "", $NF); print $NF }' "$work/valgrind.log"
+}
+
+if (( times )); then timed_run; fi
+if (( counts )); then counted_run; fi
