@@ -10,7 +10,7 @@
 # coprocess: bash unsets a coprocess's variables as soon as it has exited,
 # so its process id may be gone by the time it is waited for. $! stays.
 check_streaming() {
-  local in=$work/stream.in out=$work/stream.out err=$work/stream.err
+  local in=${work:?}/stream.in out=$work/stream.out err=$work/stream.err
   local lines=('call imp KERNEL.3' 'imp GDI.1')
   local answers=($'call imp KERNEL.3 (GETVERSION)\r' $'imp GDI.1 (SETBKCOLOR)\r')
   local pid to from i answer status
