@@ -9,6 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
+source "$(dirname "$0")/check_streaming.sh"
 
 # Arguments are ignored.
 "$prog" --help -x file < "$cases/line_rule.in" > "$work/args.out" 2>&1
@@ -21,18 +22,7 @@ for name in line_rule lone_cr nul_bytes crlf; do
 done
 
 # Streaming: a line is answered while standard input stays open.
-coproc FILTER { "$prog"; }
-printf 'call imp KERNEL.3\n' >&"${FILTER[1]}"
-if IFS= read -r -t 10 answer <&"${FILTER[0]}"; then
-  [ "$answer" = $'call imp KERNEL.3 (GETVERSION)\r' ] || fail "streamed answer was '$answer'"
-else
-  fail "no answer to a line while input stayed open"
-fi
-printf 'imp GDI.1\n' >&"${FILTER[1]}"
-IFS= read -r -t 10 answer <&"${FILTER[0]}"
-[ "$answer" = $'imp GDI.1 (SETBKCOLOR)\r' ] || fail "second streamed answer was '$answer'"
-exec {FILTER[1]}>&-
-wait "$FILTER_PID" || fail "streaming run exited with status $?"
+check_streaming "$prog"
 
 # A full device: the failure is reported and the status is 1.
 if [ -w /dev/full ]; then

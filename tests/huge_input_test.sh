@@ -22,10 +22,15 @@ generate() { yes "$(cat "$listing")" | head -c $((copies * block)); }
 cmp -s <(generate | head -c "$block") "$listing" ||
   { echo "FAIL: the generator does not repeat $listing"; exit 1; }
 
-generate | "$prog" 2> "$work/err" |
-  tee >(tail -c "$(wc -c < "$annotated")" > "$work/tail") | wc -l -c > "$work/counts"
+# The output's end is kept by a job of this shell, through a FIFO, so that
+# it can be waited for: a process substitution inside the pipeline would
+# be a child of tee's subshell, still writing when the pipeline is done.
+mkfifo "$work/copy"
+tail -c "$(wc -c < "$annotated")" < "$work/copy" > "$work/tail" &
+tail_pid=$!
+generate | "$prog" 2> "$work/err" | tee "$work/copy" | wc -l -c > "$work/counts"
 status=("${PIPESTATUS[@]}")
-wait # for the tail
+wait "$tail_pid"
 
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }

@@ -13,6 +13,7 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 prog() { "$wine64" "$exe" "$@" {wine_lock}>&-; }
+source "$(dirname "$0")/../check_streaming.sh"
 
 # A failure message: one line, in DOS text, naming what failed and why.
 check_report() {
@@ -34,16 +35,7 @@ for name in line_rule lone_cr nul_bytes crlf ctrl_z; do
 done
 
 # Streaming: a line is answered while standard input stays open.
-coproc FILTER { prog 2>/dev/null; }
-printf 'call imp KERNEL.3\n' >&"${FILTER[1]}"
-if IFS= read -r -t 20 answer <&"${FILTER[0]}"; then
-  [ "$answer" = $'call imp KERNEL.3 (GETVERSION)\r' ] || fail "streamed answer was '$answer'"
-else
-  fail "no answer to a line while input stayed open"
-fi
-filter_input=${FILTER[1]}
-exec {filter_input}>&-
-wait "$FILTER_PID" || fail "streaming run exited with status $?"
+check_streaming prog
 
 # A full device: the failure is reported and the status is 1.
 if [ -w /dev/full ]; then
