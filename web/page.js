@@ -1,0 +1,564 @@
+"use strict";
+// The page's script: it reads the listing in pieces, runs the filter
+// (the WebAssembly module inlined below the page) over it, and collects
+// the output for the download, the view and the summary. The module reads
+// through an import that suspends it while a piece is on its way
+// (WebAssembly JavaScript Promise Integration), so a file streams through
+// the module's fixed buffers and the page stays responsive.
+(() => {
+  // How much of the output the page shows and keeps for the summary.
+  const viewLines = 10000;
+  const shownLineBytes = 1000;
+  // Of each line, the first bytes are kept to find its reference.
+  const keptLineBytes = 64 * 1024;
+  const longestAnnotation = 256;
+  const summaryEntries = 5000;
+  // Output is gathered into blobs of this size for the download.
+  const blobPiece = 4 * 1024 * 1024;
+
+  const $ = (id) => document.getElementById(id);
+  const canSuspend =
+    typeof WebAssembly.Suspending === "function" &&
+    typeof WebAssembly.promising === "function";
+  const moduleBytes = Uint8Array.from(
+    atob($("ordnames-module").textContent.trim()),
+    (c) => c.charCodeAt(0),
+  );
+  const compiled = WebAssembly.compile(moduleBytes);
+  const asText = new TextDecoder("utf-8");
+  // One character per byte, so that positions in the text are positions
+  // in the line.
+  const asBytes = new TextDecoder("windows-1252");
+
+  // --- Sources: each gives the input in pieces. -------------------------
+
+  // A file, read with File.stream() one piece at a time.
+  function fileSource(file) {
+    const reader = file.stream().getReader();
+    return {
+      name: file.name,
+      size: file.size,
+      async next() {
+        const { done, value } = await reader.read();
+        return done ? null : value;
+      },
+      cancel() {
+        reader.cancel().catch(() => {});
+      },
+    };
+  }
+
+  // Pasted text: a JavaScript string, sent as its UTF-8 bytes. The text
+  // box has already made every line end a line feed.
+  function textSource(text) {
+    const bytes = new TextEncoder().encode(text);
+    let given = false;
+    return {
+      name: "pasted.txt",
+      size: bytes.length,
+      async next() {
+        if (given) return null;
+        given = true;
+        return bytes;
+      },
+      cancel() {},
+    };
+  }
+
+  // --- Lines: which output bytes the filter added. ----------------------
+
+  // The input's line lengths (without the line end), in the order the
+  // module is given them, waiting for their output lines. An output line
+  // is its input line, then the annotation if any, then CR LF; so the
+  // lengths alone tell the added bytes apart. The lines in flight are at
+  // most those in the module's two buffers, which bounds the queue.
+  class LineQueue {
+    constructor(capacity) {
+      this.lengths = new Float64Array(capacity);
+      this.head = 0;
+      this.count = 0;
+    }
+    push(length) {
+      if (this.count === this.lengths.length)
+        throw new Error("more lines in flight than the buffers can hold");
+      this.lengths[(this.head + this.count) % this.lengths.length] = length;
+      this.count++;
+    }
+    shift() {
+      if (this.count === 0) throw new Error("an output line with no input line");
+      const length = this.lengths[this.head];
+      this.head = (this.head + 1) % this.lengths.length;
+      this.count--;
+      return length;
+    }
+  }
+
+  // Splits the input as MS-DOS text: a line ends at LF, a CR just before
+  // the LF belongs to the line end, Ctrl-Z ends the input.
+  class InputLines {
+    constructor(queue) {
+      this.queue = queue;
+      this.length = 0;
+      this.lastWasCR = false;
+      this.ended = false;
+    }
+    take(bytes) {
+      if (this.ended) return;
+      const stop = bytes.indexOf(0x1a);
+      const end = stop < 0 ? bytes.length : stop;
+      let start = 0;
+      for (;;) {
+        const lf = bytes.indexOf(0x0a, start);
+        if (lf < 0 || lf >= end) break;
+        const cr = lf > start ? bytes[lf - 1] === 0x0d : this.lastWasCR;
+        this.queue.push(this.length + lf - start - (cr ? 1 : 0));
+        this.length = 0;
+        this.lastWasCR = false;
+        start = lf + 1;
+      }
+      if (end > start) {
+        this.length += end - start;
+        this.lastWasCR = bytes[end - 1] === 0x0d;
+      }
+      if (stop >= 0) this.finish();
+    }
+    finish() {
+      if (this.ended) return;
+      this.ended = true;
+      if (this.length > 0) this.queue.push(this.length);
+    }
+  }
+
+  // The module names, in the order a line is searched for them.
+  function moduleNames(exports) {
+    const memory = new Uint8Array(exports.memory.buffer);
+    const names = [];
+    for (let i = 0; i < exports.module_count(); i++) {
+      const at = exports.module_name(i);
+      names.push(asBytes.decode(memory.subarray(at, memory.indexOf(0, at))));
+    }
+    return names;
+  }
+
+  // The module and ordinal a line refers to: the first module in search
+  // order whose first occurrence is followed, after one character, by a
+  // non-zero number. The annotation itself comes from the module; this
+  // only sorts the lines for the summary.
+  function referenceOf(text, modules) {
+    for (const module of modules) {
+      const at = text.indexOf(module);
+      if (at < 0) continue;
+      let i = at + module.length + 1;
+      while (text[i] === " " || text[i] === "\t") i++;
+      const negative = text[i] === "-";
+      if (negative || text[i] === "+") i++;
+      let value = 0;
+      for (; i < text.length && text[i] >= "0" && text[i] <= "9"; i++)
+        value = (value * 10 + text.charCodeAt(i) - 48) % 65536;
+      if (negative) value = (65536 - value) % 65536;
+      if (value !== 0) return { module, ordinal: (value << 16) >> 16 };
+    }
+    return null;
+  }
+
+  // Reads the output as it comes: counts lines and annotations, keeps the
+  // first lines for the view and each import's first line.
+  class OutputLines {
+    constructor(queue, modules) {
+      this.queue = queue;
+      this.modules = modules;
+      this.lineNumber = 0;
+      this.annotated = 0;
+      this.unknown = 0;
+      this.imports = new Map();
+      this.importsLeftOut = 0;
+      this.shown = [];
+      this.later = [];
+      this.head = new Uint8Array(keptLineBytes);
+      this.tail = new Uint8Array(longestAnnotation);
+      this.startLine();
+    }
+    startLine() {
+      this.position = 0;
+      this.inputLength = -1;
+    }
+    take(bytes) {
+      let start = 0;
+      while (start < bytes.length) {
+        const lf = bytes.indexOf(0x0a, start);
+        const end = lf < 0 ? bytes.length : lf + 1;
+        this.keep(bytes.subarray(start, end));
+        if (lf >= 0) this.endLine();
+        start = end;
+      }
+    }
+    keep(piece) {
+      if (this.inputLength < 0) this.inputLength = this.queue.shift();
+      const from = this.position;
+      const to = from + piece.length;
+      if (from < keptLineBytes)
+        this.head.set(piece.subarray(0, keptLineBytes - from), from);
+      const added = this.inputLength;
+      if (to > added && from < added + longestAnnotation) {
+        const skip = Math.max(0, added - from);
+        const room = added + longestAnnotation - Math.max(from, added);
+        this.tail.set(
+          piece.subarray(skip, skip + room),
+          Math.max(from, added) - added,
+        );
+      }
+      this.position = to;
+    }
+    endLine() {
+      const number = ++this.lineNumber;
+      const length = this.inputLength;
+      const addedLength = this.position - 2 - length;
+      const annotation =
+        addedLength > 0
+          ? asBytes.decode(this.tail.subarray(0, Math.min(addedLength, longestAnnotation)))
+          : "";
+      const kept = this.head.subarray(0, Math.min(length, keptLineBytes));
+      if (annotation) {
+        this.annotated++;
+        if (annotation === " (Unknown)") this.unknown++;
+        this.count(kept, annotation, number, length);
+      }
+      if (number <= viewLines) this.shown.push(this.line(kept, annotation, number, length));
+      this.startLine();
+    }
+    count(kept, annotation, number, length) {
+      const reference = referenceOf(asBytes.decode(kept), this.modules);
+      const key = reference ? `${reference.module}.${reference.ordinal}` : annotation;
+      const entry = this.imports.get(key);
+      if (entry) {
+        entry.count++;
+        return;
+      }
+      if (this.imports.size >= summaryEntries) {
+        this.importsLeftOut++;
+        return;
+      }
+      this.imports.set(key, {
+        module: reference ? reference.module : null,
+        ordinal: reference ? reference.ordinal : null,
+        name: annotation.slice(2, -1),
+        count: 1,
+        line: number,
+      });
+      if (number > viewLines) this.later.push(this.line(kept, annotation, number, length));
+    }
+    line(kept, annotation, number, length) {
+      const shown = kept.subarray(0, Math.min(length, shownLineBytes));
+      return { number, text: asText.decode(shown), cut: length - shown.length, annotation };
+    }
+  }
+
+  // Output for the download, gathered into blobs, which the browser may
+  // keep outside the script's memory.
+  class OutputBlob {
+    constructor() {
+      this.blobs = [];
+      this.pending = [];
+      this.pendingBytes = 0;
+      this.size = 0;
+    }
+    take(bytes) {
+      this.pending.push(bytes.slice());
+      this.pendingBytes += bytes.length;
+      this.size += bytes.length;
+      if (this.pendingBytes >= blobPiece) this.flush();
+    }
+    flush() {
+      if (this.pending.length) this.blobs.push(new Blob(this.pending));
+      this.pending = [];
+      this.pendingBytes = 0;
+      if (this.blobs.length > 64) this.blobs = [new Blob(this.blobs)];
+    }
+    blob() {
+      this.flush();
+      return new Blob(this.blobs, { type: "application/octet-stream" });
+    }
+  }
+
+  // --- One run of the filter. -------------------------------------------
+
+  async function annotate(source, onProgress) {
+    const result = {
+      status: 0,
+      failure: null,
+      reason: null,
+      output: new OutputBlob(),
+    };
+    let exports = null;
+    let piece = null;
+    let used = 0;
+    let bytesRead = 0;
+    let lines = null;
+    let outputLines = null;
+
+    async function read(at, capacity) {
+      try {
+        if (!piece || used === piece.length) {
+          piece = await source.next();
+          used = 0;
+          if (!piece) {
+            lines.finish();
+            return 0;
+          }
+        }
+        const n = Math.min(capacity, piece.length - used);
+        const given = piece.subarray(used, used + n);
+        new Uint8Array(exports.memory.buffer, at, n).set(given);
+        used += n;
+        bytesRead += n;
+        lines.take(given);
+        onProgress(bytesRead, source.size);
+        return n;
+      } catch (error) {
+        result.reason = error;
+        return -1;
+      }
+    }
+    function write(at, size) {
+      try {
+        const bytes = new Uint8Array(exports.memory.buffer, at, size);
+        result.output.take(bytes);
+        outputLines.take(bytes);
+        return 1;
+      } catch (error) {
+        result.reason = error;
+        return 0;
+      }
+    }
+    function report(at) {
+      const memory = new Uint8Array(exports.memory.buffer);
+      result.failure = asBytes.decode(memory.subarray(at, memory.indexOf(0, at)));
+    }
+
+    const instance = await WebAssembly.instantiate(await compiled, {
+      ordnames: { read: new WebAssembly.Suspending(read), write, report },
+    });
+    exports = instance.exports;
+    const queue = new LineQueue(exports.input_capacity() + exports.output_capacity() + 16);
+    lines = new InputLines(queue);
+    outputLines = new OutputLines(queue, moduleNames(exports));
+    try {
+      result.status = await WebAssembly.promising(exports.run)();
+    } finally {
+      source.cancel();
+    }
+    result.memoryBytes = exports.memory.buffer.byteLength;
+    result.bytesRead = bytesRead;
+    result.lines = outputLines;
+    return result;
+  }
+
+  // --- The page. ---------------------------------------------------------
+
+  // "listing.lst" -> "listing.annotated.lst"; "listing" -> "listing.annotated".
+  function annotatedName(name) {
+    const dot = name.lastIndexOf(".");
+    return dot > 0
+      ? `${name.slice(0, dot)}.annotated${name.slice(dot)}`
+      : `${name}.annotated`;
+  }
+
+  function reasonOf(error) {
+    if (!error) return "the browser gave no reason";
+    const text = error.message || String(error);
+    return error.name && error.name !== "Error" && !text.startsWith(error.name)
+      ? `${text} (${error.name})`
+      : text;
+  }
+
+  const plural = (n, one, many) => `${n.toLocaleString("en")} ${n === 1 ? one : many}`;
+  let downloadURL = null;
+  let running = false;
+
+  function setState(state) {
+    document.body.dataset.state = state;
+    running = state === "running";
+    $("file-input").disabled = running;
+    $("paste-run").disabled = running;
+    $("drop-zone").classList.toggle("busy", running);
+  }
+
+  function showError(text) {
+    $("error").textContent = text;
+    $("error").hidden = false;
+  }
+
+  function clearResult() {
+    if (downloadURL) URL.revokeObjectURL(downloadURL);
+    downloadURL = null;
+    $("error").hidden = true;
+    $("download-line").hidden = true;
+    $("summary").hidden = true;
+    $("summary").replaceChildren();
+    $("view-section").hidden = true;
+    $("view").replaceChildren();
+  }
+
+  function element(tag, properties, ...children) {
+    const made = document.createElement(tag);
+    Object.assign(made, properties);
+    made.append(...children);
+    return made;
+  }
+
+  function lineElement(line) {
+    const made = element(
+      "div",
+      { className: "line", id: `L${line.number}` },
+      element("span", { className: "number", ariaHidden: "true" }, String(line.number)),
+      element("span", { className: "text" }, line.text.replace(/[\0-\x08\x0b-\x1f]/g,
+        (c) => String.fromCharCode(0x2400 + c.charCodeAt(0)))),
+    );
+    if (line.cut > 0)
+      made.append(element("span", { className: "cut" }, ` \u2026 ${plural(line.cut, "more byte", "more bytes")}`));
+    if (line.annotation) made.append(element("ins", {}, line.annotation));
+    return made;
+  }
+
+  function showView(lines) {
+    const view = $("view");
+    const fragment = document.createDocumentFragment();
+    for (const line of lines.shown) fragment.append(lineElement(line));
+    if (lines.later.length) {
+      fragment.append(element("p", { className: "gap" },
+        "Further on, the first line of each import that was not yet shown:"));
+      for (const line of lines.later) fragment.append(lineElement(line));
+    }
+    view.replaceChildren(fragment);
+    $("view-note").textContent =
+      lines.lineNumber > viewLines
+        ? `The view shows the first ${plural(viewLines, "line", "lines")} of ${lines.lineNumber.toLocaleString("en")}, and the first line of each import after them; the download holds them all.`
+        : `All ${plural(lines.lineNumber, "line", "lines")}; the added names are marked.`;
+    $("view-section").hidden = false;
+  }
+
+  function showSummary(lines) {
+    const summary = $("summary");
+    summary.append(element("p", { id: "counts" },
+      `${plural(lines.lineNumber, "line", "lines")}, ${plural(lines.annotated, "annotated", "annotated")}, ` +
+      `${plural(lines.unknown, "of them", "of them")} with \u201c (Unknown)\u201d.`));
+    const byModule = new Map();
+    for (const entry of lines.imports.values()) {
+      const module = entry.module ?? "(reference beyond the kept start of its line)";
+      if (!byModule.has(module)) byModule.set(module, []);
+      byModule.get(module).push(entry);
+    }
+    const order = lines.modules.filter((m) => byModule.has(m));
+    for (const m of byModule.keys()) if (!order.includes(m)) order.push(m);
+    for (const module of order) {
+      const entries = byModule.get(module).sort((a, b) => (a.ordinal ?? 0) - (b.ordinal ?? 0));
+      const total = entries.reduce((sum, e) => sum + e.count, 0);
+      const rows = entries.map((e) =>
+        element("tr", {},
+          element("td", { className: "ordinal" }, e.ordinal === null ? "" : String(e.ordinal)),
+          element("td", {}, e.name),
+          element("td", { className: "count" }, e.count.toLocaleString("en")),
+          element("td", {}, element("a", { href: `#L${e.line}` }, `line ${e.line.toLocaleString("en")}`))));
+      summary.append(element("details", { className: "module", open: lines.imports.size <= 30 },
+        element("summary", {}, `${module}: ${plural(entries.length, "import", "imports")}, ${plural(total, "call", "calls")}`),
+        element("table", {},
+          element("thead", {}, element("tr", {},
+            element("th", { scope: "col" }, "Ordinal"), element("th", { scope: "col" }, "Name"),
+            element("th", { scope: "col" }, "Lines"), element("th", { scope: "col" }, "First"))),
+          element("tbody", {}, ...rows))));
+    }
+    if (lines.importsLeftOut)
+      summary.append(element("p", {}, `${plural(lines.importsLeftOut, "more line refers", "more lines refer")} to imports beyond the first ${summaryEntries.toLocaleString("en")} kept here.`));
+    summary.hidden = false;
+  }
+
+  async function start(source) {
+    if (running) return;
+    clearResult();
+    setState("running");
+    const progress = $("progress");
+    progress.hidden = source.size === 0;
+    progress.max = Math.max(source.size, 1);
+    progress.value = 0;
+    $("status").textContent = `Annotating ${source.name}\u2026`;
+    const began = performance.now();
+    let result;
+    try {
+      if (!canSuspend)
+        throw new Error("this browser cannot suspend WebAssembly while a file is read (JavaScript Promise Integration); use a current Chromium-based browser or Firefox");
+      result = await annotate(source, (done, size) => {
+        progress.value = done;
+        if (size) $("status").textContent =
+          `Annotating ${source.name}\u2026 ${Math.floor((100 * done) / size)}%`;
+      });
+    } catch (error) {
+      progress.hidden = true;
+      $("status").textContent = `${source.name} was not annotated.`;
+      showError(`Error: ${reasonOf(error)}`);
+      setState("failed");
+      return;
+    }
+    progress.hidden = true;
+    const seconds = (performance.now() - began) / 1000;
+    document.body.dataset.wasmMemory = String(result.memoryBytes);
+    const name = annotatedName(source.name);
+    const blob = result.output.blob();
+    downloadURL = URL.createObjectURL(blob);
+    const link = $("download");
+    link.href = downloadURL;
+    link.download = name;
+    link.textContent = `Download ${name}`;
+    const lines = result.lines;
+    if (result.status === 0) {
+      $("status").textContent = `Annotated ${source.name}: ${plural(result.bytesRead, "byte", "bytes")} in, ${plural(blob.size, "byte", "bytes")} out, in ${seconds.toFixed(1)} s.`;
+      $("download-note").textContent = "";
+    } else {
+      const stage = result.failure === "write error" ? "writing the output" : `reading ${source.name}`;
+      $("status").textContent = `${source.name} was annotated only in part.`;
+      showError(`Error ${stage}: ${reasonOf(result.reason)}. ` +
+        (result.failure === "read error"
+          ? `Everything read before the failure (${plural(result.bytesRead, "byte", "bytes")}) was annotated and can be downloaded, as the command-line program writes it before it reports the error.`
+          : "The output stops at the failure."));
+      $("download-note").textContent = "(partial output)";
+    }
+    $("download-line").hidden = false;
+    showSummary(lines);
+    showView(lines);
+    setState(result.status === 0 ? "done" : "failed");
+  }
+
+  function startFiles(files) {
+    if (!files || files.length === 0) {
+      clearResult();
+      $("status").textContent = "Nothing was annotated.";
+      showError("Error: what was dropped holds no file. Drop a listing file, or paste its text.");
+      setState("failed");
+      return;
+    }
+    start(fileSource(files[0]));
+  }
+
+  $("file-input").addEventListener("change", (event) => {
+    const files = event.target.files;
+    startFiles(files);
+    event.target.value = "";
+  });
+  $("paste-run").addEventListener("click", () => start(textSource($("paste-text").value)));
+
+  // Dropping anywhere on the page, so that a missed drop does not open the
+  // file in place of the page.
+  const zone = $("drop-zone");
+  document.addEventListener("dragover", (event) => {
+    event.preventDefault();
+    event.dataTransfer.dropEffect = running ? "none" : "copy";
+    zone.classList.add("over");
+  });
+  document.addEventListener("dragleave", (event) => {
+    if (!event.relatedTarget) zone.classList.remove("over");
+  });
+  document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    zone.classList.remove("over");
+    if (!running) startFiles(event.dataTransfer.files);
+  });
+})();
