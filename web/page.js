@@ -175,12 +175,12 @@
       this.shown = [];
       this.later = [];
       this.head = new Uint8Array(keptLineBytes);
-      this.tail = new Uint8Array(longestAnnotation);
+      this.tail = new Uint8Array(longestAnnotation + 2);
       this.startLine();
     }
     startLine() {
       this.position = 0;
-      this.inputLength = -1;
+      this.tailLength = 0;
     }
     take(bytes) {
       let start = 0;
@@ -193,30 +193,31 @@
       }
     }
     keep(piece) {
-      if (this.inputLength < 0) this.inputLength = this.queue.shift();
       const from = this.position;
-      const to = from + piece.length;
       if (from < keptLineBytes)
         this.head.set(piece.subarray(0, keptLineBytes - from), from);
-      const added = this.inputLength;
-      if (to > added && from < added + longestAnnotation) {
-        const skip = Math.max(0, added - from);
-        const room = added + longestAnnotation - Math.max(from, added);
-        this.tail.set(
-          piece.subarray(skip, skip + room),
-          Math.max(from, added) - added,
-        );
+      this.position = from + piece.length;
+      // The last bytes of the line, which hold the annotation if any.
+      const room = this.tail.length;
+      if (piece.length >= room) {
+        this.tail.set(piece.subarray(piece.length - room));
+        this.tailLength = room;
+      } else {
+        const kept = Math.min(this.tailLength, room - piece.length);
+        this.tail.copyWithin(0, this.tailLength - kept, this.tailLength);
+        this.tail.set(piece, kept);
+        this.tailLength = kept + piece.length;
       }
-      this.position = to;
     }
     endLine() {
       const number = ++this.lineNumber;
-      const length = this.inputLength;
+      // The input line has ended before its output line can.
+      const length = this.queue.shift();
       const addedLength = this.position - 2 - length;
-      const annotation =
-        addedLength > 0
-          ? asBytes.decode(this.tail.subarray(0, Math.min(addedLength, longestAnnotation)))
-          : "";
+      if (addedLength > this.tailLength - 2)
+        throw new Error(`line ${number} gained more than ${longestAnnotation} bytes`);
+      const annotation = asBytes.decode(
+        this.tail.subarray(this.tailLength - 2 - addedLength, this.tailLength - 2));
       const kept = this.head.subarray(0, Math.min(length, keptLineBytes));
       if (annotation) {
         this.annotated++;
@@ -312,7 +313,7 @@
         used += n;
         bytesRead += n;
         lines.take(given);
-        onProgress(bytesRead, source.size);
+        onProgress(bytesRead, source.size, exports.memory.buffer.byteLength);
         return n;
       } catch (error) {
         result.reason = error;
@@ -486,8 +487,10 @@
     try {
       if (!canSuspend)
         throw new Error("this browser cannot suspend WebAssembly while a file is read (JavaScript Promise Integration); use a current Chromium-based browser or Firefox");
-      result = await annotate(source, (done, size) => {
+      result = await annotate(source, (done, size, memoryBytes) => {
         progress.value = done;
+        // For the tests, which watch that the module's memory stays put.
+        document.body.dataset.wasmMemory = String(memoryBytes);
         if (size) $("status").textContent =
           `Annotating ${source.name}\u2026 ${Math.floor((100 * done) / size)}%`;
       });
@@ -513,12 +516,12 @@
       $("status").textContent = `Annotated ${source.name}: ${plural(result.bytesRead, "byte", "bytes")} in, ${plural(blob.size, "byte", "bytes")} out, in ${seconds.toFixed(1)} s.`;
       $("download-note").textContent = "";
     } else {
-      const stage = result.failure === "write error" ? "writing the output" : `reading ${source.name}`;
+      const reason = `the browser says \u201c${reasonOf(result.reason)}\u201d`;
       $("status").textContent = `${source.name} was annotated only in part.`;
-      showError(`Error ${stage}: ${reasonOf(result.reason)}. ` +
-        (result.failure === "read error"
-          ? `Everything read before the failure (${plural(result.bytesRead, "byte", "bytes")}) was annotated and can be downloaded, as the command-line program writes it before it reports the error.`
-          : "The output stops at the failure."));
+      showError(result.failure === "read error"
+        ? `Error reading ${source.name}: ${reason}. A file that was changed, moved or deleted after it was chosen cannot be read. ` +
+          `Everything read before the failure (${plural(result.bytesRead, "byte", "bytes")}) was annotated and can be downloaded, as the command-line program writes it before it reports the error.`
+        : `Error writing the output: ${reason}. The output stops at the failure.`);
       $("download-note").textContent = "(partial output)";
     }
     $("download-line").hidden = false;
