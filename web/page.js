@@ -14,7 +14,7 @@
   const longestAnnotation = 256;
   const summaryEntries = 5000;
   // Output is gathered into blobs of this size for the download.
-  const blobPiece = 4 * 1024 * 1024;
+  const blobPiece = 8 * 1024 * 1024;
 
   const $ = (id) => document.getElementById(id);
   const canSuspend =
@@ -81,13 +81,15 @@
     push(length) {
       if (this.count === this.lengths.length)
         throw new Error("more lines in flight than the buffers can hold");
-      this.lengths[(this.head + this.count) % this.lengths.length] = length;
+      let at = this.head + this.count;
+      if (at >= this.lengths.length) at -= this.lengths.length;
+      this.lengths[at] = length;
       this.count++;
     }
     shift() {
       if (this.count === 0) throw new Error("an output line with no input line");
       const length = this.lengths[this.head];
-      this.head = (this.head + 1) % this.lengths.length;
+      if (++this.head === this.lengths.length) this.head = 0;
       this.count--;
       return length;
     }
@@ -127,6 +129,13 @@
       this.ended = true;
       if (this.length > 0) this.queue.push(this.length);
     }
+  }
+
+  // The bytes from `start` to `end` as text of one character per byte.
+  function latin1(bytes, start, end) {
+    return end - start <= 1024
+      ? String.fromCharCode.apply(null, bytes.subarray(start, end))
+      : asBytes.decode(bytes.subarray(start, end));
   }
 
   // The module names, in the order a line is searched for them.
@@ -184,14 +193,23 @@
     }
     take(bytes) {
       let start = 0;
-      while (start < bytes.length) {
+      for (;;) {
         const lf = bytes.indexOf(0x0a, start);
-        const end = lf < 0 ? bytes.length : lf + 1;
-        this.keep(bytes.subarray(start, end));
-        if (lf >= 0) this.endLine();
-        start = end;
+        if (lf < 0) {
+          if (start < bytes.length) this.keep(bytes.subarray(start));
+          return;
+        }
+        // Most lines lie whole in one piece of output, and need no copy.
+        if (this.position === 0) {
+          this.endLine(bytes, start, lf + 1);
+        } else {
+          this.keep(bytes.subarray(start, lf + 1));
+          this.endLine(this.head, 0, this.position);
+        }
+        start = lf + 1;
       }
     }
+    // Part of a line that goes on in the next piece.
     keep(piece) {
       const from = this.position;
       if (from < keptLineBytes)
@@ -209,26 +227,37 @@
         this.tailLength = kept + piece.length;
       }
     }
-    endLine() {
+    // The line is `bytes` from `start` to `end`, line end included; a line
+    // that came in parts is in `head` (its start) and `tail` (its end).
+    endLine(bytes, start, end) {
       const number = ++this.lineNumber;
       // The input line has ended before its output line can.
       const length = this.queue.shift();
-      const addedLength = this.position - 2 - length;
-      if (addedLength > this.tailLength - 2)
-        throw new Error(`line ${number} gained more than ${longestAnnotation} bytes`);
-      const annotation = asBytes.decode(
-        this.tail.subarray(this.tailLength - 2 - addedLength, this.tailLength - 2));
-      const kept = this.head.subarray(0, Math.min(length, keptLineBytes));
-      if (annotation) {
-        this.annotated++;
-        if (annotation === " (Unknown)") this.unknown++;
-        this.count(kept, annotation, number, length);
+      const whole = bytes !== this.head;
+      const addedLength = end - start - 2 - length;
+      let annotation = "";
+      if (addedLength > 0) {
+        if (whole) {
+          annotation = latin1(bytes, start + length, end - 2);
+        } else if (addedLength <= this.tailLength - 2) {
+          annotation = latin1(this.tail, this.tailLength - 2 - addedLength, this.tailLength - 2);
+        } else {
+          throw new Error(`line ${number} gained more than ${longestAnnotation} bytes`);
+        }
       }
-      if (number <= viewLines) this.shown.push(this.line(kept, annotation, number, length));
+      if (annotation || number <= viewLines) {
+        const kept = bytes.subarray(start, start + Math.min(length, keptLineBytes));
+        if (annotation) {
+          this.annotated++;
+          if (annotation === " (Unknown)") this.unknown++;
+          this.count(kept, annotation, number, length);
+        }
+        if (number <= viewLines) this.shown.push(this.line(kept, annotation, number, length));
+      }
       this.startLine();
     }
     count(kept, annotation, number, length) {
-      const reference = referenceOf(asBytes.decode(kept), this.modules);
+      const reference = referenceOf(latin1(kept, 0, kept.length), this.modules);
       const key = reference ? `${reference.module}.${reference.ordinal}` : annotation;
       const entry = this.imports.get(key);
       if (entry) {
@@ -254,31 +283,48 @@
     }
   }
 
-  // Output for the download, gathered into blobs, which the browser may
-  // keep outside the script's memory.
+  // Output for the download, gathered in one buffer and handed on to
+  // blobs, which the browser keeps outside the script's memory. Few large
+  // blobs cost far less than many small ones.
   class OutputBlob {
     constructor() {
       this.blobs = [];
-      this.pending = [];
-      this.pendingBytes = 0;
+      this.buffer = new Uint8Array(blobPiece);
+      this.used = 0;
       this.size = 0;
     }
     take(bytes) {
-      this.pending.push(bytes.slice());
-      this.pendingBytes += bytes.length;
       this.size += bytes.length;
-      if (this.pendingBytes >= blobPiece) this.flush();
+      let start = 0;
+      while (start < bytes.length) {
+        const n = Math.min(bytes.length - start, this.buffer.length - this.used);
+        this.buffer.set(bytes.subarray(start, start + n), this.used);
+        this.used += n;
+        start += n;
+        if (this.used === this.buffer.length) this.flush();
+      }
     }
     flush() {
-      if (this.pending.length) this.blobs.push(new Blob(this.pending));
-      this.pending = [];
-      this.pendingBytes = 0;
+      // The blob takes a copy, so the buffer serves again.
+      if (this.used) this.blobs.push(new Blob([this.buffer.subarray(0, this.used)]));
+      this.used = 0;
       if (this.blobs.length > 64) this.blobs = [new Blob(this.blobs)];
     }
     blob() {
       this.flush();
       return new Blob(this.blobs, { type: "application/octet-stream" });
     }
+  }
+
+  // How long the page may be busy before it lets the browser draw and
+  // answer input.
+  const turnMilliseconds = 20;
+  function pageTurn() {
+    return new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = resolve;
+      channel.port2.postMessage(null);
+    });
   }
 
   // --- One run of the filter. -------------------------------------------
@@ -296,9 +342,17 @@
     let bytesRead = 0;
     let lines = null;
     let outputLines = null;
+    let lastTurn = performance.now();
 
     async function read(at, capacity) {
       try {
+        // Pieces already read come back as promises that are settled at
+        // once, with no turn for the page in between: give it one now and
+        // then.
+        if (performance.now() - lastTurn > turnMilliseconds) {
+          await pageTurn();
+          lastTurn = performance.now();
+        }
         if (!piece || used === piece.length) {
           piece = await source.next();
           used = 0;
