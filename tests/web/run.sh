@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one part of the browser tests of ordnames.html (web_test.mjs) in the
 # system's headless Chromium, driven from Node by playwright-core; skipped
-# (77), naming what is missing, where Node 20, the Node modules of this
+# (77), naming what is missing, where Node 18, the Node modules of this
 # folder (npm ci) or Chromium are not there.
 #   run.sh MODE PAGE CASE_DIRECTORY LONG_CASE_DIRECTORY EXAMPLES [NATIVE_PROGRAM]
 # ORDNAMES_CHROMIUM names the browser where it is not chromium on PATH.
@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 command -v node >/dev/null 2>&1 || { echo "skipped: node is not installed (Debian package nodejs)"; exit 77; }
 major=$(node -p 'process.versions.node.split(".")[0]')
-[ "$major" -ge 20 ] || { echo "skipped: node $(node --version) is older than 20"; exit 77; }
+[ "$major" -ge 18 ] || { echo "skipped: node $(node --version) is older than 18"; exit 77; }
 [ -f "$here/node_modules/playwright-core/package.json" ] ||
   { echo "skipped: no playwright-core in $here/node_modules (run npm ci there)"; exit 77; }
 browser=${ORDNAMES_CHROMIUM:-}
