@@ -4,8 +4,11 @@
 // the output for the download, the view and the summary. The module reads
 // through an import that suspends it while a piece is on its way
 // (WebAssembly JavaScript Promise Integration), so a file streams through
-// the module's fixed buffers and the page stays responsive.
+// the module's fixed buffers and the page stays responsive. A browser
+// without that runs the same script in a worker, which reads the file in
+// slices without waiting on promises.
 (() => {
+  const inWorker = typeof document === "undefined";
   // How much of the output the page shows and keeps for the summary.
   const viewLines = 10000;
   const shownLineBytes = 1000;
@@ -16,15 +19,9 @@
   // Output is gathered into blobs of this size for the download.
   const blobPiece = 8 * 1024 * 1024;
 
-  const $ = (id) => document.getElementById(id);
-  const canSuspend =
-    typeof WebAssembly.Suspending === "function" &&
-    typeof WebAssembly.promising === "function";
-  const moduleBytes = Uint8Array.from(
-    atob($("ordnames-module").textContent.trim()),
-    (c) => c.charCodeAt(0),
-  );
-  const compiled = WebAssembly.compile(moduleBytes);
+  // What the worker reads at a time.
+  const sliceBytes = 1024 * 1024;
+
   const asText = new TextDecoder("utf-8");
   // One character per byte, so that positions in the text are positions
   // in the line.
@@ -48,6 +45,24 @@
     };
   }
 
+  // A file in the worker, read slice by slice as the module asks.
+  function sliceSource(file) {
+    const reader = new FileReaderSync();
+    let at = 0;
+    return {
+      name: file.name,
+      size: file.size,
+      next() {
+        if (at >= file.size) return null;
+        const piece = new Uint8Array(reader.readAsArrayBuffer(file.slice(at, at + sliceBytes)));
+        if (piece.length === 0) return null;
+        at += piece.length;
+        return piece;
+      },
+      cancel() {},
+    };
+  }
+
   // Pasted text: a JavaScript string, sent as its UTF-8 bytes. The text
   // box has already made every line end a line feed.
   function textSource(text) {
@@ -55,8 +70,8 @@
     let given = false;
     return {
       name: "pasted.txt",
-      size: bytes.length,
-      async next() {
+      size: 0, // no progress to show
+      next() {
         if (given) return null;
         given = true;
         return bytes;
@@ -277,6 +292,11 @@
       });
       if (number > viewLines) this.later.push(this.line(kept, annotation, number, length));
     }
+    // What the page shows, as plain data that a worker can post.
+    summary() {
+      const { lineNumber, annotated, unknown, imports, importsLeftOut, shown, later, modules } = this;
+      return { lineNumber, annotated, unknown, imports, importsLeftOut, shown, later, modules };
+    }
     line(kept, annotation, number, length) {
       const shown = kept.subarray(0, Math.min(length, shownLineBytes));
       return { number, text: asText.decode(shown), cut: length - shown.length, annotation };
@@ -329,13 +349,13 @@
 
   // --- One run of the filter. -------------------------------------------
 
-  async function annotate(source, onProgress) {
-    const result = {
-      status: 0,
-      failure: null,
-      reason: null,
-      output: new OutputBlob(),
-    };
+  // Runs `module` over the source. With `canWait` the module is suspended
+  // while the source's promises settle; without, the source answers at
+  // once. The result holds the exit status, the failure and the
+  // browser's reason, the output as a blob and what the page shows.
+  async function annotate(module, source, onProgress, canWait) {
+    const result = { status: 0, failure: null, reason: null };
+    const output = new OutputBlob();
     let exports = null;
     let piece = null;
     let used = 0;
@@ -344,7 +364,33 @@
     let outputLines = null;
     let lastTurn = performance.now();
 
-    async function read(at, capacity) {
+    function give(at, capacity) {
+      if (!piece) {
+        lines.finish();
+        return 0;
+      }
+      const n = Math.min(capacity, piece.length - used);
+      const given = piece.subarray(used, used + n);
+      new Uint8Array(exports.memory.buffer, at, n).set(given);
+      used += n;
+      bytesRead += n;
+      lines.take(given);
+      onProgress(bytesRead, source.size, exports.memory.buffer.byteLength);
+      return n;
+    }
+    function readNow(at, capacity) {
+      try {
+        if (!piece || used === piece.length) {
+          piece = source.next();
+          used = 0;
+        }
+        return give(at, capacity);
+      } catch (error) {
+        result.reason = error;
+        return -1;
+      }
+    }
+    async function readLater(at, capacity) {
       try {
         // Pieces already read come back as promises that are settled at
         // once, with no turn for the page in between: give it one now and
@@ -356,19 +402,8 @@
         if (!piece || used === piece.length) {
           piece = await source.next();
           used = 0;
-          if (!piece) {
-            lines.finish();
-            return 0;
-          }
         }
-        const n = Math.min(capacity, piece.length - used);
-        const given = piece.subarray(used, used + n);
-        new Uint8Array(exports.memory.buffer, at, n).set(given);
-        used += n;
-        bytesRead += n;
-        lines.take(given);
-        onProgress(bytesRead, source.size, exports.memory.buffer.byteLength);
-        return n;
+        return give(at, capacity);
       } catch (error) {
         result.reason = error;
         return -1;
@@ -377,7 +412,7 @@
     function write(at, size) {
       try {
         const bytes = new Uint8Array(exports.memory.buffer, at, size);
-        result.output.take(bytes);
+        output.take(bytes);
         outputLines.take(bytes);
         return 1;
       } catch (error) {
@@ -390,22 +425,54 @@
       result.failure = asBytes.decode(memory.subarray(at, memory.indexOf(0, at)));
     }
 
-    const instance = await WebAssembly.instantiate(await compiled, {
-      ordnames: { read: new WebAssembly.Suspending(read), write, report },
-    });
+    const read = canWait ? new WebAssembly.Suspending(readLater) : readNow;
+    const instance = await WebAssembly.instantiate(module, { ordnames: { read, write, report } });
     exports = instance.exports;
     const queue = new LineQueue(exports.input_capacity() + exports.output_capacity() + 16);
     lines = new InputLines(queue);
     outputLines = new OutputLines(queue, moduleNames(exports));
     try {
-      result.status = await WebAssembly.promising(exports.run)();
+      result.status = canWait ? await WebAssembly.promising(exports.run)() : exports.run();
     } finally {
       source.cancel();
     }
     result.memoryBytes = exports.memory.buffer.byteLength;
     result.bytesRead = bytesRead;
-    result.lines = outputLines;
+    result.blob = output.blob();
+    result.lines = outputLines.summary();
     return result;
+  }
+
+  // The reason of a failure, as the browser gives it.
+  function reasonOf(error) {
+    if (!error) return "the browser gave no reason";
+    const text = error.message || String(error);
+    return error.name && error.name !== "Error" && !text.startsWith(error.name)
+      ? `${text} (${error.name})`
+      : text;
+  }
+
+  // --- The worker, where the browser cannot suspend the module. ----------
+
+  if (inWorker) {
+    self.onmessage = async ({ data }) => {
+      let posted = 0;
+      const progress = (done, size, memoryBytes) => {
+        const now = performance.now();
+        if (now - posted < turnMilliseconds) return;
+        posted = now;
+        self.postMessage({ progress: [done, size, memoryBytes] });
+      };
+      try {
+        const source = data.file ? sliceSource(data.file) : textSource(data.text);
+        const result = await annotate(await WebAssembly.compile(data.module), source, progress, false);
+        result.reason = result.reason && { name: result.reason.name, message: result.reason.message };
+        self.postMessage({ result });
+      } catch (error) {
+        self.postMessage({ error: reasonOf(error) });
+      }
+    };
+    return;
   }
 
   // --- The page. ---------------------------------------------------------
@@ -418,12 +485,35 @@
       : `${name}.annotated`;
   }
 
-  function reasonOf(error) {
-    if (!error) return "the browser gave no reason";
-    const text = error.message || String(error);
-    return error.name && error.name !== "Error" && !text.startsWith(error.name)
-      ? `${text} (${error.name})`
-      : text;
+  const $ = (id) => document.getElementById(id);
+  const canSuspend =
+    typeof WebAssembly.Suspending === "function" &&
+    typeof WebAssembly.promising === "function";
+  const moduleBytes = Uint8Array.from(
+    atob($("ordnames-module").textContent.trim()),
+    (c) => c.charCodeAt(0),
+  );
+  const compiled = canSuspend ? WebAssembly.compile(moduleBytes) : null;
+  const scriptText = document.currentScript.textContent;
+  let workerURL = null;
+
+  // The run in a worker: this script, from a blob of its own text.
+  function annotateInWorker(input, onProgress) {
+    workerURL ??= URL.createObjectURL(new Blob([scriptText], { type: "text/javascript" }));
+    return new Promise((resolve, reject) => {
+      const worker = new Worker(workerURL);
+      worker.onmessage = ({ data }) => {
+        if (data.progress) return onProgress(...data.progress);
+        worker.terminate();
+        if (data.error) reject(new Error(data.error));
+        else resolve(data.result);
+      };
+      worker.onerror = (event) => {
+        worker.terminate();
+        reject(new Error(event.message || "the worker stopped"));
+      };
+      worker.postMessage({ module: moduleBytes, file: input.file, text: input.text });
+    });
   }
 
   const plural = (n, one, many) => `${n.toLocaleString("en")} ${n === 1 ? one : many}`;
@@ -527,8 +617,10 @@
     summary.hidden = false;
   }
 
-  async function start(source) {
+  // `input` is { file } or { text }.
+  async function start(input) {
     if (running) return;
+    const source = input.file ? { name: input.file.name, size: input.file.size } : { name: "pasted.txt", size: 0 };
     clearResult();
     setState("running");
     const progress = $("progress");
@@ -539,15 +631,17 @@
     const began = performance.now();
     let result;
     try {
-      if (!canSuspend)
-        throw new Error("this browser cannot suspend WebAssembly while a file is read (JavaScript Promise Integration); use a current Chromium-based browser or Firefox");
-      result = await annotate(source, (done, size, memoryBytes) => {
+      const onProgress = (done, size, memoryBytes) => {
         progress.value = done;
         // For the tests, which watch that the module's memory stays put.
         document.body.dataset.wasmMemory = String(memoryBytes);
         if (size) $("status").textContent =
           `Annotating ${source.name}\u2026 ${Math.floor((100 * done) / size)}%`;
-      });
+      };
+      result = canSuspend
+        ? await annotate(await compiled,
+          input.file ? fileSource(input.file) : textSource(input.text), onProgress, true)
+        : await annotateInWorker(input, onProgress);
     } catch (error) {
       progress.hidden = true;
       $("status").textContent = `${source.name} was not annotated.`;
@@ -559,7 +653,7 @@
     const seconds = (performance.now() - began) / 1000;
     document.body.dataset.wasmMemory = String(result.memoryBytes);
     const name = annotatedName(source.name);
-    const blob = result.output.blob();
+    const blob = result.blob;
     downloadURL = URL.createObjectURL(blob);
     const link = $("download");
     link.href = downloadURL;
@@ -592,7 +686,7 @@
       setState("failed");
       return;
     }
-    start(fileSource(files[0]));
+    start({ file: files[0] });
   }
 
   $("file-input").addEventListener("change", (event) => {
@@ -600,7 +694,7 @@
     startFiles(files);
     event.target.value = "";
   });
-  $("paste-run").addEventListener("click", () => start(textSource($("paste-text").value)));
+  $("paste-run").addEventListener("click", () => start({ text: $("paste-text").value }));
 
   // Dropping anywhere on the page, so that a missed drop does not open the
   // file in place of the page.

@@ -3,14 +3,16 @@
 // MODE is one of
 //   cases      every case of the end-to-end table through the page, by file
 //              drop and (where its bytes survive a text box) by paste; the
-//              download must be the expected output, byte for byte
+//              download must be the expected output, byte for byte; and
+//              by drop again in the worker of browsers that cannot suspend
+//              WebAssembly
 //   large      a generated listing of 64 MiB by the file chooser, against
 //              the native program's output; prints the throughput ratio
 //   streaming  a 200 MiB listing, sampling the JS heap (DevTools protocol)
 //              and the module's memory, which must stay bounded, and the
 //              page's answer time, which must stay short
-//   offline    from file:// and from a local server, no request but the
-//              page itself
+//   offline    from file:// (also in the worker) and from a local server,
+//              no request but the page itself
 //   screens    screenshots of the empty page, a finished run and an error,
 //              checked for what must be on them; keyboard, narrow window,
 //              200% zoom, dark scheme. They are left in web-screenshots/
@@ -253,6 +255,29 @@ async function testCases(browser) {
   console.log(`not pasted, as their bytes do not survive a text box: ${notPasted.join(", ") || "none"}`);
   check(cases.length > 0, "no cases found");
   await context.close();
+
+  // Once more by drop, in the worker that a browser without JavaScript
+  // Promise Integration gets.
+  const workerContext = await withoutSuspending(browser);
+  const workerPage = await openPage(workerContext);
+  for (const { name, input, output } of cases) {
+    const state = await dropBytes(workerPage, `${name}.in`, input);
+    if (check(state === "done", `${name} by drop, in the worker: the run ended ${state}`))
+      check(fs.readFileSync((await download(workerPage)).file).equals(output),
+        `${name} by drop, in the worker: the download is not ${name}.out`);
+  }
+  console.log(`${cases.length} cases by drop in the worker`);
+  await workerContext.close();
+}
+
+// A context whose pages lack WebAssembly.Suspending and .promising.
+async function withoutSuspending(browser) {
+  const context = await browser.newContext({ acceptDownloads: true });
+  await context.addInitScript(() => {
+    delete WebAssembly.Suspending;
+    delete WebAssembly.promising;
+  });
+  return context;
 }
 
 async function testLarge(browser) {
@@ -333,8 +358,8 @@ async function testStreaming(browser) {
 
 // Runs the example by paste and by drop and downloads it, recording every
 // request the page makes.
-async function offlineRun(browser, url) {
-  const context = await browser.newContext({ acceptDownloads: true });
+async function offlineRun(browser, url, inWorker = false) {
+  const context = inWorker ? await withoutSuspending(browser) : await browser.newContext({ acceptDownloads: true });
   const requests = [];
   context.on("request", (request) => requests.push(request.url()));
   const page = await openPage(context, url);
@@ -350,15 +375,17 @@ async function offlineRun(browser, url) {
   }
   const resources = await page.evaluate(() => performance.getEntriesByType("resource").map((r) => r.name));
   await context.close();
-  // The download is a blob: of the page's own making, not a request.
+  // The download, and the worker's script, are blob: URLs of the page's own
+  // making, not requests that leave it.
   const others = [...requests, ...resources].filter((r) => r !== url && !r.startsWith("blob:"));
   check(others.length === 0, `${url}: requests other than the page: ${others.join(", ")}`);
   check(requests.includes(url), `${url}: the page itself was not seen as a request`);
-  console.log(`${url}: ${requests.length} request(s), all of them the page or its own download`);
+  console.log(`${url}${inWorker ? " (worker)" : ""}: ${requests.length} request(s), all of them the page or its own blobs`);
 }
 
 async function testOffline(browser) {
   await offlineRun(browser, pageURL);
+  await offlineRun(browser, pageURL, true);
   // Served, the same page; the server answers every other path with 404,
   // which the request record would show.
   const server = http.createServer((request, response) => {
