@@ -164,25 +164,60 @@
     return names;
   }
 
-  // The module and ordinal a line refers to: the first module in search
-  // order whose first occurrence is followed, after one character, by a
-  // non-zero number. The annotation itself comes from the module; this
-  // only sorts the lines for the summary.
-  function referenceOf(text, modules) {
-    for (const module of modules) {
-      const at = text.indexOf(module);
-      if (at < 0) continue;
-      let i = at + module.length + 1;
-      while (text[i] === " " || text[i] === "\t") i++;
-      const negative = text[i] === "-";
-      if (negative || text[i] === "+") i++;
-      let value = 0;
-      for (; i < text.length && text[i] >= "0" && text[i] <= "9"; i++)
-        value = (value * 10 + text.charCodeAt(i) - 48) % 65536;
-      if (negative) value = (65536 - value) % 65536;
-      if (value !== 0) return { module, ordinal: (value << 16) >> 16 };
+  // The reference of a line: the first module in search order whose first
+  // occurrence is followed, after one character, by a non-zero number. The
+  // annotation itself comes from the module; this only sorts the lines for
+  // the summary. One pass over the line's bytes finds every name's first
+  // occurrence.
+  class ReferenceFinder {
+    constructor(names) {
+      this.names = names.map((name) => Uint8Array.from(name, (c) => c.charCodeAt(0)));
+      this.byFirstByte = Array.from({ length: 256 }, () => []);
+      this.names.forEach((name, index) => this.byFirstByte[name[0]].push(index));
+      this.isFirstByte = Uint8Array.from(this.byFirstByte, (list) => (list.length ? 1 : 0));
+      this.at = new Int32Array(names.length);
     }
-    return null;
+    // Module index * 65536 + the ordinal's 16 bits, or -1.
+    find(bytes, start, end) {
+      const { names, at, isFirstByte } = this;
+      at.fill(-1);
+      let left = names.length;
+      for (let i = start; i < end && left > 0; i++) {
+        if (isFirstByte[bytes[i]] === 0) continue;
+        const candidates = this.byFirstByte[bytes[i]];
+        for (let c = 0; c < candidates.length; c++) {
+          const m = candidates[c];
+          const name = names[m];
+          if (at[m] >= 0 || i + name.length > end) continue;
+          let k = 1;
+          while (k < name.length && bytes[i + k] === name[k]) k++;
+          if (k === name.length) {
+            at[m] = i;
+            left--;
+          }
+        }
+      }
+      for (let m = 0; m < names.length; m++) {
+        if (at[m] < 0) continue;
+        let i = at[m] + names[m].length + 1;
+        while (i < end && (bytes[i] === 0x20 || bytes[i] === 0x09)) i++;
+        const negative = i < end && bytes[i] === 0x2d;
+        if (negative || (i < end && bytes[i] === 0x2b)) i++;
+        let value = 0;
+        for (; i < end && bytes[i] >= 0x30 && bytes[i] <= 0x39; i++)
+          value = (value * 10 + bytes[i] - 0x30) & 0xffff;
+        if (negative) value = (0x10000 - value) & 0xffff;
+        if (value !== 0) return m * 0x10000 + value;
+      }
+      return -1;
+    }
+  }
+
+  const unknownBytes = Uint8Array.from(" (Unknown)", (c) => c.charCodeAt(0));
+  function isUnknown(bytes, from, length) {
+    if (length !== unknownBytes.length) return false;
+    for (let i = 0; i < length; i++) if (bytes[from + i] !== unknownBytes[i]) return false;
+    return true;
   }
 
   // Reads the output as it comes: counts lines and annotations, keeps the
@@ -191,6 +226,7 @@
     constructor(queue, modules) {
       this.queue = queue;
       this.modules = modules;
+      this.finder = new ReferenceFinder(modules);
       this.lineNumber = 0;
       this.annotated = 0;
       this.unknown = 0;
@@ -248,58 +284,63 @@
       const number = ++this.lineNumber;
       // The input line has ended before its output line can.
       const length = this.queue.shift();
-      const whole = bytes !== this.head;
       const addedLength = end - start - 2 - length;
-      let annotation = "";
-      if (addedLength > 0) {
-        if (whole) {
-          annotation = latin1(bytes, start + length, end - 2);
-        } else if (addedLength <= this.tailLength - 2) {
-          annotation = latin1(this.tail, this.tailLength - 2 - addedLength, this.tailLength - 2);
-        } else {
+      const shown = number <= viewLines;
+      if (addedLength <= 0) {
+        if (shown) this.shown.push(this.line(bytes, start, length, ""));
+        this.startLine();
+        return;
+      }
+      // Where the added bytes are: in the line, or in the kept tail.
+      let added = bytes;
+      let from = start + length;
+      if (bytes === this.head) {
+        if (addedLength > this.tailLength - 2)
           throw new Error(`line ${number} gained more than ${longestAnnotation} bytes`);
-        }
+        added = this.tail;
+        from = this.tailLength - 2 - addedLength;
       }
-      if (annotation || number <= viewLines) {
-        const kept = bytes.subarray(start, start + Math.min(length, keptLineBytes));
-        if (annotation) {
-          this.annotated++;
-          if (annotation === " (Unknown)") this.unknown++;
-          this.count(kept, annotation, number, length);
-        }
-        if (number <= viewLines) this.shown.push(this.line(kept, annotation, number, length));
-      }
-      this.startLine();
-    }
-    count(kept, annotation, number, length) {
-      const reference = referenceOf(latin1(kept, 0, kept.length), this.modules);
-      const key = reference ? `${reference.module}.${reference.ordinal}` : annotation;
+      this.annotated++;
+      const unknown = isUnknown(added, from, addedLength);
+      if (unknown) this.unknown++;
+      const annotation = () => latin1(added, from, from + addedLength);
+      const reference = this.finder.find(bytes, start, start + Math.min(length, keptLineBytes));
+      // A reference past the kept start of a long line is counted by its
+      // annotation alone.
+      const key = reference >= 0 ? reference : annotation();
       const entry = this.imports.get(key);
       if (entry) {
         entry.count++;
-        return;
-      }
-      if (this.imports.size >= summaryEntries) {
+      } else if (this.imports.size >= summaryEntries) {
         this.importsLeftOut++;
-        return;
+      } else {
+        const text = annotation();
+        this.imports.set(key, {
+          module: reference >= 0 ? this.modules[Math.floor(reference / 0x10000)] : null,
+          ordinal: reference >= 0 ? ((reference & 0xffff) << 16) >> 16 : null,
+          name: unknown ? "Unknown" : text.slice(2, -1),
+          count: 1,
+          line: number,
+        });
+        if (!shown) this.later.push(this.line(bytes, start, length, text));
       }
-      this.imports.set(key, {
-        module: reference ? reference.module : null,
-        ordinal: reference ? reference.ordinal : null,
-        name: annotation.slice(2, -1),
-        count: 1,
-        line: number,
-      });
-      if (number > viewLines) this.later.push(this.line(kept, annotation, number, length));
+      if (shown) this.shown.push(this.line(bytes, start, length, annotation()));
+      this.startLine();
     }
     // What the page shows, as plain data that a worker can post.
     summary() {
       const { lineNumber, annotated, unknown, imports, importsLeftOut, shown, later, modules } = this;
       return { lineNumber, annotated, unknown, imports, importsLeftOut, shown, later, modules };
     }
-    line(kept, annotation, number, length) {
-      const shown = kept.subarray(0, Math.min(length, shownLineBytes));
-      return { number, text: asText.decode(shown), cut: length - shown.length, annotation };
+    // A line for the view, cut to its first bytes.
+    line(bytes, start, length, annotation) {
+      const shownLength = Math.min(length, shownLineBytes);
+      return {
+        number: this.lineNumber,
+        text: asText.decode(bytes.subarray(start, start + shownLength)),
+        cut: length - shownLength,
+        annotation,
+      };
     }
   }
 
@@ -586,7 +627,7 @@
     const summary = $("summary");
     summary.append(element("p", { id: "counts" },
       `${plural(lines.lineNumber, "line", "lines")}, ${plural(lines.annotated, "annotated", "annotated")}, ` +
-      `${plural(lines.unknown, "of them", "of them")} with \u201c (Unknown)\u201d.`));
+      `${lines.unknown.toLocaleString("en")} of them (Unknown).`));
     const byModule = new Map();
     for (const entry of lines.imports.values()) {
       const module = entry.module ?? "(reference beyond the kept start of its line)";
@@ -666,15 +707,19 @@
     } else {
       const reason = `the browser says \u201c${reasonOf(result.reason)}\u201d`;
       $("status").textContent = `${source.name} was annotated only in part.`;
+      // As the command-line program: what was read before a read error
+      // is written out, and then the error is reported.
+      const kept = blob.size > 0
+        ? `Everything read before the failure (${plural(result.bytesRead, "byte", "bytes")}) was annotated and can be downloaded.`
+        : "Nothing was read before the failure, so there is no output.";
       showError(result.failure === "read error"
-        ? `Error reading ${source.name}: ${reason}. A file that was changed, moved or deleted after it was chosen cannot be read. ` +
-          `Everything read before the failure (${plural(result.bytesRead, "byte", "bytes")}) was annotated and can be downloaded, as the command-line program writes it before it reports the error.`
+        ? `Error reading ${source.name}: ${reason}. A file that was changed, moved or deleted after it was chosen cannot be read. ${kept}`
         : `Error writing the output: ${reason}. The output stops at the failure.`);
       $("download-note").textContent = "(partial output)";
     }
-    $("download-line").hidden = false;
+    $("download-line").hidden = result.status !== 0 && blob.size === 0;
     showSummary(lines);
-    showView(lines);
+    if (lines.lineNumber > 0) showView(lines);
     setState(result.status === 0 ? "done" : "failed");
   }
 

@@ -430,6 +430,10 @@ async function testScreens(browser) {
 
   // The empty page, and the way in by keyboard.
   let page = await openPage(context);
+  // Listening from the start: the browser is told to hand file choosers
+  // to the test, which takes a moment.
+  let choosers = 0;
+  page.on("filechooser", () => choosers++);
   for (const selector of ["h1", "#drop-zone", "label[for=file-input]", "#paste-box summary", "#status"])
     await visible(page, selector, "empty page");
   check((await page.textContent("#status")) === "No listing yet.", "empty page: no status");
@@ -437,8 +441,10 @@ async function testScreens(browser) {
   await shot(page, "empty.png");
   await page.keyboard.press("Tab");
   check(await page.evaluate(() => document.activeElement.id) === "file-input", "the first Tab does not reach the file chooser");
-  const [chooser] = await Promise.all([page.waitForEvent("filechooser", { timeout: 5000 }), page.keyboard.press("Space")]);
-  check(chooser, "Space on the file chooser opens no chooser");
+  await page.keyboard.press("Space");
+  for (let waited = 0; choosers === 0 && waited < 5000; waited += 100)
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  check(choosers === 1, "Space on the file chooser opens no chooser");
   await page.keyboard.press("Tab");
   check(await page.evaluate(() => document.activeElement.matches("#paste-box summary")), "the second Tab does not reach the paste box");
   await page.keyboard.press("Enter");
@@ -454,7 +460,7 @@ async function testScreens(browser) {
     await visible(page, selector, "finished run");
   check((await page.textContent("#download")) === "Download sample.annotated.lst", "finished run: no download link for sample.annotated.lst");
   const countText = await page.textContent("#counts");
-  check(countText.startsWith(`${counts.lines} lines, ${counts.annotated} annotated, ${counts.unknown} of them with`),
+  check(countText === `${counts.lines} lines, ${counts.annotated} annotated, ${counts.unknown} of them (Unknown).`,
     `finished run: the counts say "${countText}", expected ${JSON.stringify(counts)}`);
   check(await page.locator("#view ins").count() === counts.annotated, "finished run: not every added name is marked");
   // Every link of the summary leads to its line in the view.
@@ -491,7 +497,10 @@ async function testScreens(browser) {
   await visible(page, "#error", "error");
   const errorText = await page.textContent("#error");
   check(/^Error reading changing\.lst: the browser says “.+”\./.test(errorText), `error: the page says "${errorText}"`);
-  check((await page.textContent("#download-note")) === "(partial output)", "error: the partial output is not offered as such");
+  // Nothing was read, so, as the command-line program writes nothing,
+  // nothing is offered.
+  check(/Nothing was read before the failure/.test(errorText), "error: the page does not say that nothing was read");
+  check(!(await page.locator("#download-line").isVisible()), "error: an empty output is offered");
   await shot(page, "error.png");
   await page.close();
   await context.close();
