@@ -702,7 +702,7 @@
     link.textContent = `Download ${name}`;
     const lines = result.lines;
     if (result.status === 0) {
-      $("status").textContent = `Annotated ${source.name}: ${plural(result.bytesRead, "byte", "bytes")} in, ${plural(blob.size, "byte", "bytes")} out, in ${seconds.toFixed(1)} s.`;
+      $("status").textContent = `Annotated ${source.name}: ${plural(result.bytesRead, "byte", "bytes")} in, ${plural(blob.size, "byte", "bytes")} out, in ${seconds.toFixed(2)} s.`;
       $("download-note").textContent = "";
     } else {
       const reason = `the browser says \u201c${reasonOf(result.reason)}\u201d`;

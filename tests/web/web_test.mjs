@@ -291,6 +291,8 @@ async function testLarge(browser) {
   const began = process.hrtime.bigint();
   const state = await chooseFile(page, input, 300000);
   const pageSeconds = Number(process.hrtime.bigint() - began) / 1e9;
+  // The page's own time for the run, before it builds the view.
+  const runSeconds = Number((await page.textContent("#status")).match(/ in ([\d.]+) s\.$/)?.[1]);
   if (check(state === "done", `large listing: the run ended ${state}: ${await page.textContent("#error")}`)) {
     const got = await download(page, path.join(work, "large.page"));
     check(got.name === "large.annotated.lst", `large listing: download named ${got.name}`);
@@ -300,8 +302,10 @@ async function testLarge(browser) {
     check(/first 10,000 lines/.test(await page.textContent("#view-note")), "large listing: the view does not say it is cut");
   }
   const mb = (64 * MiB) / 1e6;
-  console.log(`64 MiB listing: page ${(mb / pageSeconds).toFixed(0)} MB/s (${pageSeconds.toFixed(2)} s, from choosing the file to the finished summary), ` +
-    `native ${(mb / nativeSeconds).toFixed(0)} MB/s (${nativeSeconds.toFixed(2)} s); the page takes ${(pageSeconds / nativeSeconds).toFixed(1)} times as long`);
+  const speed = (seconds) => `${(mb / seconds).toFixed(0)} MB/s (${seconds.toFixed(2)} s)`;
+  console.log(`64 MiB listing: native ${speed(nativeSeconds)}; the page's run ${speed(runSeconds)}, ` +
+    `${(runSeconds / nativeSeconds).toFixed(1)} times the native time; from choosing the file to the finished view ` +
+    `${speed(pageSeconds)}, ${(pageSeconds / nativeSeconds).toFixed(1)} times`);
   await context.close();
 }
 
