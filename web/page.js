@@ -22,9 +22,9 @@
   // What the worker reads at a time.
   const sliceBytes = 1024 * 1024;
 
+  // Lines for the view are shown as UTF-8; names and texts from the
+  // module are ASCII.
   const asText = new TextDecoder("utf-8");
-  // One character per byte, so that positions in the text are positions
-  // in the line.
   const asBytes = new TextDecoder("windows-1252");
 
   // --- Sources: each gives the input in pieces. -------------------------
@@ -146,11 +146,9 @@
     }
   }
 
-  // The bytes from `start` to `end` as text of one character per byte.
+  // A few bytes (an annotation) as text of one character per byte.
   function latin1(bytes, start, end) {
-    return end - start <= 1024
-      ? String.fromCharCode.apply(null, bytes.subarray(start, end))
-      : asBytes.decode(bytes.subarray(start, end));
+    return String.fromCharCode.apply(null, bytes.subarray(start, end));
   }
 
   // The module names, in the order a line is searched for them.
@@ -427,6 +425,9 @@
         }
         return give(at, capacity);
       } catch (error) {
+        // The line read so far is a line of the output, as the filter
+        // writes all it has read.
+        lines.finish();
         result.reason = error;
         return -1;
       }
@@ -446,6 +447,9 @@
         }
         return give(at, capacity);
       } catch (error) {
+        // The line read so far is a line of the output, as the filter
+        // writes all it has read.
+        lines.finish();
         result.reason = error;
         return -1;
       }
