@@ -129,6 +129,44 @@ function caseTable() {
   return cases;
 }
 
+// The lengths of the lines of MS-DOS text, without their line ends: a line
+// ends at LF (a CR before it belongs to the line end), Ctrl-Z ends the
+// text, a last line needs no line end.
+function lineLengths(bytes) {
+  const stop = bytes.indexOf(0x1a);
+  const end = stop < 0 ? bytes.length : stop;
+  const lengths = [];
+  for (let start = 0; start < end; ) {
+    const lf = bytes.indexOf(0x0a, start);
+    if (lf < 0 || lf >= end) {
+      lengths.push(end - start);
+      break;
+    }
+    lengths.push(lf - start - (lf > start && bytes[lf - 1] === 0x0d ? 1 : 0));
+    start = lf + 1;
+  }
+  return lengths;
+}
+
+// The summary's counts for a case: an output line longer than its input
+// line was annotated.
+function countsText(input, output) {
+  const inputLengths = lineLengths(input);
+  const outputLengths = lineLengths(output);
+  let annotated = 0;
+  let unknown = 0;
+  let end = 0;
+  outputLengths.forEach((length, i) => {
+    end += length + 2;
+    if (length > inputLengths[i]) {
+      annotated++;
+      if (output.subarray(end - 12, end - 2).toString("latin1") === " (Unknown)") unknown++;
+    }
+  });
+  const n = (count) => count.toLocaleString("en");
+  return `${n(outputLengths.length)} ${outputLengths.length === 1 ? "line" : "lines"}, ${n(annotated)} annotated, ${n(unknown)} of them (Unknown).`;
+}
+
 // Whether pasting the text of these bytes gives the filter the same input:
 // the page sends pasted text as UTF-8, and a text box turns every CR LF and
 // every lone CR into LF. Bytes that are not UTF-8, a NUL (which a text box
@@ -237,6 +275,8 @@ async function testCases(browser) {
       const got = await download(page);
       check(got.name === `${name}.annotated.in`, `${name} by drop: download named ${got.name}`);
       check(fs.readFileSync(got.file).equals(output), `${name} by drop: the download is not ${name}.out`);
+      const counts = await page.textContent("#counts");
+      check(counts === countsText(input, output), `${name} by drop: the summary says "${counts}", not "${countsText(input, output)}"`);
     }
     const why = pasteable(input);
     if (why) {
