@@ -31,16 +31,16 @@ constexpr size_t output_capacity = size_t{256} * 1024;
 unsigned char input_buffer[input_capacity];
 unsigned char output_buffer[output_capacity];
 
-long read_input(void *, unsigned char *buffer, size_t capacity) {
+long read_input(void * /*context*/, unsigned char *buffer, size_t capacity) {
   return page_read(buffer, capacity);
 }
 
-bool write_output(void *, const unsigned char *data, size_t size) {
+bool write_output(void * /*context*/, const unsigned char *data, size_t size) {
   return page_write(data, size);
 }
 
 // The script holds the reason, so the error code says nothing here.
-void report(const char *what, int) { page_report(what); }
+void report(const char *what, int /*error*/) { page_report(what); }
 
 } // namespace
 
