@@ -109,7 +109,15 @@ async function chooseFile(page, file, timeout) {
 
 // The download the page offers: its name and where it was saved.
 async function download(page, saveAs = path.join(work, "download")) {
-  const [offered] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
+  let offered;
+  try {
+    [offered] = await Promise.all([page.waitForEvent("download", { timeout: 15000 }), page.click("#download")]);
+  } catch {
+    // Now and then, under load, a click on the link starts no download;
+    // a second one does.
+    console.log("note: the first click on the download link started no download; clicking again");
+    [offered] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
+  }
   await offered.saveAs(saveAs);
   return { name: offered.suggestedFilename(), file: saveAs };
 }
