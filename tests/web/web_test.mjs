@@ -7,7 +7,10 @@
 //              by drop again in the worker of browsers that cannot suspend
 //              WebAssembly
 //   large      a generated listing of 64 MiB by the file chooser, against
-//              the native program's output; prints the throughput ratio
+//              the native program's output; prints the throughput ratio;
+//              and a read error part way through it, in the worker, whose
+//              partial output must be the native program's for the bytes
+//              read before
 //   streaming  a 200 MiB listing, sampling the JS heap (DevTools protocol)
 //              and the module's memory, which must stay bounded, and the
 //              page's answer time, which must stay short
@@ -349,6 +352,35 @@ async function testLarge(browser) {
     check(shown > 10000 && shown < 10000 + 5000, `large listing: the view holds ${shown} lines`);
     check(/first 10,000 lines/.test(await page.textContent("#view-note")), "large listing: the view does not say it is cut");
   }
+  // A read error part way through. The worker reads a file slice by slice,
+  // and a file that changes under it fails at the next slice: what was
+  // read before is offered, the native program's output for those bytes.
+  const changing = path.join(work, "changing.lst");
+  fs.copyFileSync(input, changing);
+  const workerContext = await withoutSuspending(browser);
+  const workerPage = await openPage(workerContext);
+  const failed = await finishedRun(workerPage, async () => {
+    await workerPage.setInputFiles("#file-input", changing);
+    await workerPage.waitForFunction(() => document.getElementById("progress").value > 2 * 1024 * 1024);
+    fs.appendFileSync(changing, "more\r\n");
+  }, 300000);
+  const said = (await workerPage.textContent("#error")) ?? "";
+  const readBefore = said.match(/Everything read before the failure \(([\d,]+) bytes\)/);
+  if (check(failed === "failed" && readBefore, `a file changed while read: the run ended ${failed}: ${said}`)) {
+    const prefix = path.join(work, "prefix.lst");
+    const fd = fs.openSync(input, "r");
+    const bytes = Buffer.alloc(Number(readBefore[1].replaceAll(",", "")));
+    fs.readSync(fd, bytes, 0, bytes.length, 0);
+    fs.closeSync(fd);
+    fs.writeFileSync(prefix, bytes);
+    runNative(prefix, path.join(work, "prefix.native"));
+    check((await workerPage.textContent("#download-note")) === "(partial output)", "a file changed while read: the output is not offered as partial");
+    const got = await download(workerPage, path.join(work, "prefix.page"));
+    sameFiles(got.file, path.join(work, "prefix.native"), `the first ${bytes.length} bytes`);
+    console.log(`a file changed while read: ${bytes.length} bytes read before the failure, offered annotated as the native program writes them`);
+  }
+  await workerContext.close();
+
   const mb = (64 * MiB) / 1e6;
   const speed = (seconds) => `${(mb / seconds).toFixed(0)} MB/s (${seconds.toFixed(2)} s)`;
   console.log(`64 MiB listing: native ${speed(nativeSeconds)}; the page's run ${speed(runSeconds)}, ` +
