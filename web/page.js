@@ -377,7 +377,7 @@
 
   // How long the page may be busy before it lets the browser draw and
   // answer input.
-  const turnMilliseconds = 20;
+  const turnMilliseconds = 50;
   function pageTurn() {
     return new Promise((resolve) => {
       const channel = new MessageChannel();
@@ -610,16 +610,21 @@
     return made;
   }
 
-  function showView(lines) {
+  // The view, a thousand lines at a time with a turn for the page between.
+  async function showView(lines) {
     const view = $("view");
-    const fragment = document.createDocumentFragment();
-    for (const line of lines.shown) fragment.append(lineElement(line));
-    if (lines.later.length) {
-      fragment.append(element("p", { className: "gap" },
-        "Further on, the first line of each import that was not yet shown:"));
-      for (const line of lines.later) fragment.append(lineElement(line));
+    const all = [...lines.shown, ...lines.later];
+    for (let i = 0; i < all.length; i += 1000) {
+      const fragment = document.createDocumentFragment();
+      for (let k = i; k < Math.min(i + 1000, all.length); k++) {
+        if (k === lines.shown.length)
+          fragment.append(element("p", { className: "gap" },
+            "Further on, the first line of each import that was not yet shown:"));
+        fragment.append(lineElement(all[k]));
+      }
+      view.append(fragment);
+      await pageTurn();
     }
-    view.replaceChildren(fragment);
     $("view-note").textContent =
       lines.lineNumber > viewLines
         ? `The view shows the first ${plural(viewLines, "line", "lines")} of ${lines.lineNumber.toLocaleString("en")}, and the first line of each import after them; the download holds them all.`
@@ -723,7 +728,7 @@
     }
     $("download-line").hidden = result.status !== 0 && blob.size === 0;
     showSummary(lines);
-    if (lines.lineNumber > 0) showView(lines);
+    if (lines.lineNumber > 0) await showView(lines);
     setState(result.status === 0 ? "done" : "failed");
   }
 

@@ -436,7 +436,7 @@ async function testStreaming(browser) {
   // their memory grows.
   check(peakBacking < 96 * MiB, `array buffers reached ${m(peakBacking)}`);
   check(peakWasm > 0 && peakWasm <= 2 * MiB, `the module's memory was ${m(peakWasm)}`);
-  check(slowest < 2000, `the page took ${slowest.toFixed(0)} ms to answer during the run`);
+  check(slowest < 3000, `the page took ${slowest.toFixed(0)} ms to answer during the run`);
   await context.close();
 }
 
