@@ -251,6 +251,16 @@ function digest(file) {
   return hash.digest("hex");
 }
 
+// Changes a file that the page holds: the browser takes a file that has
+// another time of modification than when it was chosen as changed, and a
+// change within the same tick of the clock could go unseen.
+function changeFile(file, text, append = false) {
+  if (append) fs.appendFileSync(file, text);
+  else fs.writeFileSync(file, text);
+  const longAgo = new Date("2000-01-01T00:00:00Z");
+  fs.utimesSync(file, longAgo, longAgo);
+}
+
 // The native program on `input`, into `output`; its wall time in seconds.
 function runNative(input, output) {
   const inFd = fs.openSync(input, "r");
@@ -362,7 +372,7 @@ async function testLarge(browser) {
   const failed = await finishedRun(workerPage, async () => {
     await workerPage.setInputFiles("#file-input", changing);
     await workerPage.waitForFunction(() => document.getElementById("progress").value > 2 * 1024 * 1024);
-    fs.appendFileSync(changing, "more\r\n");
+    changeFile(changing, "more\r\n", true);
   }, 300000);
   const said = (await workerPage.textContent("#error")) ?? "";
   const readBefore = said.match(/Everything read before the failure \(([\d,]+) bytes\)/);
@@ -566,10 +576,14 @@ async function testScreens(browser) {
   // An error: a file that changed on disk after it was chosen.
   page = await openPage(context);
   const changing = path.join(work, "changing.lst");
-  fs.writeFileSync(changing, "call far ptr imp KERNEL.3\r\n".repeat(100));
+  const listing = "call far ptr imp KERNEL.3\r\n".repeat(100);
+  fs.writeFileSync(changing, listing);
   const picker = await page.evaluateHandle(() => Object.assign(document.createElement("input"), { type: "file" }));
   await picker.setInputFiles(changing);
-  fs.writeFileSync(changing, "changed\r\n");
+  // The browser learns the file's size and time when they are first asked
+  // for; only then does a change count as one.
+  check(await picker.evaluate((input) => input.files[0].size) === listing.length, "the chosen file has not its size");
+  changeFile(changing, "changed\r\n");
   const failed = await finishedRun(page, () =>
     page.evaluate((input) => {
       const dropped = new DataTransfer();
