@@ -349,9 +349,16 @@ async function testLarge(browser) {
   const nativeSeconds = runNative(input, expected);
   const context = await browser.newContext({ acceptDownloads: true });
   const page = await openPage(context);
-  const began = process.hrtime.bigint();
+  // The page's time from the chosen file to the finished view, measured in
+  // the page, without the time the test takes to hand it the file.
+  await page.evaluate(() => {
+    document.getElementById("file-input").addEventListener("change", () => (window.chosenAt = performance.now()));
+    new MutationObserver(() => {
+      if (document.body.dataset.state === "done") window.doneAt ??= performance.now();
+    }).observe(document.body, { attributes: true });
+  });
   const state = await chooseFile(page, input, 300000);
-  const pageSeconds = Number(process.hrtime.bigint() - began) / 1e9;
+  const pageSeconds = await page.evaluate(() => (window.doneAt - window.chosenAt) / 1000);
   // The page's own time for the run, before it builds the view.
   const runSeconds = Number((await page.textContent("#status")).match(/ in ([\d.]+) s\.$/)?.[1]);
   if (check(state === "done", `large listing: the run ended ${state}: ${await page.textContent("#error")}`)) {
