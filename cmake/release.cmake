@@ -7,7 +7,7 @@
 #                                 BIN/ORDNAMES.COM, DOC/ORDNAMES/*.TXT
 #   ordnames-VERSION-web.zip      ordnames.html, README.TXT, LICENSE.TXT
 # Each package whose program or tool this machine lacks is left out, and
-# the target says which and why. The text files of both zips are DOS text.
+# the target says which and why. The text files of the zips are DOS text.
 
 if(WIN32)
   return() # the Windows cross build; the native build packages its program
