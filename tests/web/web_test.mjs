@@ -323,9 +323,12 @@ async function testCases(browser) {
   const workerPage = await openPage(workerContext);
   for (const { name, input, output } of cases) {
     const state = await dropBytes(workerPage, `${name}.in`, input);
-    if (check(state === "done", `${name} by drop, in the worker: the run ended ${state}`))
+    if (check(state === "done", `${name} by drop, in the worker: the run ended ${state}`)) {
       check(fs.readFileSync((await download(workerPage)).file).equals(output),
         `${name} by drop, in the worker: the download is not ${name}.out`);
+      check(await workerPage.textContent("#counts") === countsText(input, output),
+        `${name} by drop, in the worker: the summary's counts are wrong`);
+    }
   }
   console.log(`${cases.length} cases by drop in the worker`);
   await workerContext.close();
