@@ -14,6 +14,9 @@ if(ZIP AND NOT EXISTS "${ZIP}")
   if(NOT DOS_MISSING)
     set(DOS_MISSING "${reason}")
   endif()
+  if(NOT WEB_MISSING)
+    set(WEB_MISSING "${reason}")
+  endif()
 endif()
 if(GROFF AND NOT EXISTS "${GROFF}" AND NOT DOS_MISSING)
   set(DOS_MISSING "${GROFF} is gone (run cmake again)")
@@ -98,6 +101,42 @@ else()
     # -k: names and attributes as DOS keeps them, the entries marked as
     # made under DOS.
     zip_tree("${DOS_ZIP}" "${stage}" -k)
+  endif()
+endif()
+
+# The web zip: the page and two DOS text files, made the same byte for
+# byte from the same sources: every file dated SOURCE_DATE_EPOCH (else the
+# last commit's date, else the release date), zip's DOS times in UTC, the
+# names in sorted order and no extra fields (-X).
+if(WEB_MISSING)
+  message(STATUS "ordnames: left out ${WEB_ZIP}: ${WEB_MISSING}")
+else()
+  set(stage "${WORK}/web")
+  file(MAKE_DIRECTORY "${stage}")
+  file(COPY_FILE "${WEB_PAGE}" "${stage}/ordnames.html")
+  file(COPY_FILE "${TEXT}/web/README.TXT" "${stage}/README.TXT")
+  file(COPY_FILE "${TEXT}/LICENSE.TXT" "${stage}/LICENSE.TXT")
+  set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+  if(NOT epoch)
+    execute_process(COMMAND git -C "${SOURCE}" log -1 --format=%ct
+      OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  if(epoch MATCHES "^[0-9]+$")
+    set(when "@${epoch}")
+  else()
+    set(when "${RELEASE_DATE} 00:00:00 UTC")
+  endif()
+  set(names LICENSE.TXT README.TXT ordnames.html)
+  list(TRANSFORM names PREPEND "${stage}/" OUTPUT_VARIABLE paths)
+  file(CHMOD ${paths} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  run("touch of the web zip's files" "${stage}" "${CMAKE_COMMAND}" -E env TZ=UTC
+    touch -d "${when}" ${names})
+  if(ok)
+    run("zip of ${WEB_ZIP}" "${stage}" "${CMAKE_COMMAND}" -E env TZ=UTC
+      "${ZIP}" -q -X "${OUT}/${WEB_ZIP}" ${names})
+    if(ok)
+      list(APPEND made "${WEB_ZIP}")
+    endif()
   endif()
 endif()
 

@@ -5,8 +5,9 @@
 #   ordnames-VERSION-win64.zip    ordnames.exe, README.TXT, LICENSE.TXT
 #   ordnames-VERSION-dos.zip      a FreeDOS package: APPINFO/ORDNAMES.LSM,
 #                                 BIN/ORDNAMES.COM, DOC/ORDNAMES/*.TXT
+#   ordnames-VERSION-web.zip      ordnames.html, README.TXT, LICENSE.TXT
 # Each package whose program or tool this machine lacks is left out, and
-# the target says which and why. The text files of both zips are DOS text.
+# the target says which and why. The text files of the zips are DOS text.
 
 if(WIN32)
   return() # the Windows cross build; the native build packages its program
@@ -16,6 +17,7 @@ set(ORDNAMES_PACKAGES_DIR "${PROJECT_BINARY_DIR}/packages")
 set(ORDNAMES_DEB_FILE "ordnames_${PROJECT_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb")
 set(ORDNAMES_WIN64_ZIP "ordnames-${PROJECT_VERSION}-win64.zip")
 set(ORDNAMES_DOS_ZIP "ordnames-${PROJECT_VERSION}-dos.zip")
+set(ORDNAMES_WEB_ZIP "ordnames-${PROJECT_VERSION}-web.zip")
 
 find_program(ORDNAMES_ZIP zip)
 find_program(ORDNAMES_GROFF groff)
@@ -24,11 +26,13 @@ find_program(ORDNAMES_GROFF groff)
 set(_ordnames_no_deb "")
 set(_ordnames_no_win64 "")
 set(_ordnames_no_dos "")
+set(_ordnames_no_web "")
 if(ORDNAMES_SANITIZE OR ORDNAMES_FUZZ)
   set(_ordnames_no_release "sanitizer and fuzzing builds make no release packages")
   set(_ordnames_no_deb "${_ordnames_no_release}")
   set(_ordnames_no_win64 "${_ordnames_no_release}")
   set(_ordnames_no_dos "${_ordnames_no_release}")
+  set(_ordnames_no_web "${_ordnames_no_release}")
   unset(_ordnames_no_release)
 elseif(NOT TARGET ordnames OR CMAKE_CROSSCOMPILING)
   set(_ordnames_no_deb "this build makes no native program")
@@ -58,14 +62,24 @@ if(NOT _ordnames_no_dos)
   endif()
 endif()
 
+# The web zip: the page that cmake/wasm.cmake makes, where it can.
+if(NOT _ordnames_no_web)
+  if(NOT ORDNAMES_PAGE)
+    set(_ordnames_no_web "this build makes no ordnames.html (it needs clang with the wasm32 target and wasm-ld)")
+  elseif(NOT ORDNAMES_ZIP)
+    set(_ordnames_no_web "zip not found")
+  endif()
+endif()
+
 # DOS text versions of the licence, the Windows read-me and the LSM record.
 set(_ordnames_text "${ORDNAMES_PACKAGING_DIR}/text")
 configure_file(LICENSE "${_ordnames_text}/LICENSE.TXT" @ONLY NEWLINE_STYLE CRLF)
 configure_file(packaging/windows/README.TXT.in "${_ordnames_text}/README.TXT" @ONLY NEWLINE_STYLE CRLF)
 configure_file(packaging/dos/ORDNAMES.LSM.in "${_ordnames_text}/ORDNAMES.LSM" @ONLY NEWLINE_STYLE CRLF)
+configure_file(packaging/web/README.TXT.in "${_ordnames_text}/web/README.TXT" @ONLY NEWLINE_STYLE CRLF)
 
 set(_ordnames_packages_deps "")
-foreach(_ordnames_target ordnames ordnames_compressed_docs ordnames_com ordnames_exe)
+foreach(_ordnames_target ordnames ordnames_compressed_docs ordnames_com ordnames_exe ordnames_page)
   if(TARGET ${_ordnames_target})
     list(APPEND _ordnames_packages_deps ${_ordnames_target})
   endif()
@@ -89,6 +103,11 @@ set(WIN64_EXE "@CMAKE_BINARY_DIR@/windows/ordnames.exe")
 set(DOS_ZIP "@ORDNAMES_DOS_ZIP@")
 set(DOS_MISSING "@_ordnames_no_dos@")
 set(DOS_COM "@CMAKE_BINARY_DIR@/ORDNAMES.COM")
+set(WEB_ZIP "@ORDNAMES_WEB_ZIP@")
+set(WEB_MISSING "@_ordnames_no_web@")
+set(WEB_PAGE "@ORDNAMES_PAGE@")
+set(SOURCE "@PROJECT_SOURCE_DIR@")
+set(RELEASE_DATE "@ORDNAMES_RELEASE_DATE@")
 ]])
 
 add_custom_target(packages
@@ -103,7 +122,7 @@ endif()
 if(ORDNAMES_SANITIZE OR ORDNAMES_FUZZ)
   message(STATUS "ordnames: ${_ordnames_no_deb}; target packages makes none")
 else()
-  foreach(_ordnames_package deb win64 dos)
+  foreach(_ordnames_package deb win64 dos web)
     if(_ordnames_no_${_ordnames_package})
       message(STATUS "ordnames: target packages leaves out the ${_ordnames_package} package: ${_ordnames_no_${_ordnames_package}}")
     endif()
@@ -112,7 +131,7 @@ endif()
 
 if(BUILD_TESTING)
   # The tests of the packages share one run of the target.
-  if(NOT (_ordnames_no_deb AND _ordnames_no_win64 AND _ordnames_no_dos))
+  if(NOT (_ordnames_no_deb AND _ordnames_no_win64 AND _ordnames_no_dos AND _ordnames_no_web))
     add_test(NAME packages_made
       COMMAND "${CMAKE_COMMAND}" --build "${PROJECT_BINARY_DIR}" --target packages)
     set_tests_properties(packages_made PROPERTIES
@@ -120,7 +139,7 @@ if(BUILD_TESTING)
   endif()
 
   # ordnames_package_test(NAME PACKAGE COMMAND...): a test of the package
-  # (deb, win64, dos), skipped with the reason where it is not made.
+  # (deb, win64, dos, web), skipped with the reason where it is not made.
   function(ordnames_package_test name package)
     if(_ordnames_no_${package})
       add_test(NAME ${name}
@@ -177,6 +196,11 @@ if(BUILD_TESTING)
   endif()
   unset(_ordnames_zip_test)
   unset(_ordnames_com)
+
+  # The web zip: its files, and the page in it the build's.
+  ordnames_package_test(package_web web
+    bash "${PROJECT_SOURCE_DIR}/tests/web/zip_test.sh" "${ORDNAMES_PACKAGES_DIR}/${ORDNAMES_WEB_ZIP}"
+      "${PROJECT_SOURCE_DIR}" "${PROJECT_VERSION}" "${ORDNAMES_PAGE}")
 endif()
 
 unset(_ordnames_text)
