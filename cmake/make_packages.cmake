@@ -3,7 +3,28 @@
 #   cmake -DCONFIG=BUILD/packaging/packages_config.cmake -P make_packages.cmake
 # A package whose program or tool is missing is left out with a message;
 # a tool that fails fails the run, after the other packages are made.
+#
+# The same commit gives the same bytes, wherever and whenever it is built:
+# every time stamp in the packages is SOURCE_DATE_EPOCH, which is the
+# commit's date unless the environment sets it (the top changelog entry's
+# date where the sources are no git checkout); the zips list their entries
+# in one order, with fixed modes and times in UTC.
 include("${CONFIG}")
+
+if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  set(epoch "${RELEASE_EPOCH}")
+  find_program(GIT git)
+  if(GIT AND EXISTS "${SOURCE}/.git")
+    execute_process(COMMAND "${GIT}" -C "${SOURCE}" log -1 --format=%ct
+      OUTPUT_VARIABLE commit_time RESULT_VARIABLE status
+      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(status EQUAL 0 AND commit_time MATCHES "^[0-9]+$")
+      set(epoch "${commit_time}")
+    endif()
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+endif()
+find_program(TOUCH touch)
 
 # A tool found at configure time may have gone since.
 if(ZIP AND NOT EXISTS "${ZIP}")
@@ -38,11 +59,27 @@ function(run what directory)
   endif()
 endfunction()
 
-# zip_tree(ZIP DIRECTORY [OPTION...]): the files under DIRECTORY, with
-# their paths from there, into OUT/ZIP. -X leaves out Unix owners and
-# extra time stamps.
+# zip_tree(ZIP DIRECTORY [OPTION...]): the files and directories under
+# DIRECTORY, with their paths from there and in sorted order, into
+# OUT/ZIP. Programs get mode 755, other files 644; all get the time
+# SOURCE_DATE_EPOCH, which zip writes as the time of day in UTC. -X leaves
+# out Unix owners and extra time stamps.
 function(zip_tree zip directory)
-  run("zip of ${zip}" "${directory}" "${ZIP}" -q -X -r ${ARGN} "${OUT}/${zip}" .)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${directory}" "${directory}/*")
+  list(SORT entries)
+  foreach(entry IN LISTS entries)
+    if(IS_DIRECTORY "${directory}/${entry}" OR entry MATCHES "\\.(exe|COM)$")
+      file(CHMOD "${directory}/${entry}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+        GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    else()
+      file(CHMOD "${directory}/${entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    endif()
+  endforeach()
+  if(TOUCH)
+    run("touch in ${directory}" "${directory}" "${TOUCH}" -h -d "@$ENV{SOURCE_DATE_EPOCH}" ${entries})
+  endif()
+  run("zip of ${zip}" "${directory}" "${CMAKE_COMMAND}" -E env TZ=UTC
+    "${ZIP}" -q -X ${ARGN} "${OUT}/${zip}" ${entries})
   if(ok)
     set(made ${made} "${zip}" PARENT_SCOPE)
   endif()
