@@ -87,12 +87,13 @@ function(zip_tree zip directory)
 endfunction()
 
 # The Debian package, by CPack. It runs the build's install step into its
-# own staging tree.
+# own staging tree. The modes of the package's members follow the umask,
+# which is set to the usual one.
 if(DEB_MISSING)
   message(STATUS "ordnames: left out ${DEB}: ${DEB_MISSING}")
 else()
-  run("cpack -G DEB" "${BUILD}" "${CPACK}" -G DEB --config "${BUILD}/CPackConfig.cmake"
-    -B "${WORK}/deb")
+  run("cpack -G DEB" "${BUILD}" sh -c "umask 022 && exec \"$0\" \"$@\""
+    "${CPACK}" -G DEB --config "${BUILD}/CPackConfig.cmake" -B "${WORK}/deb")
   if(ok AND NOT EXISTS "${WORK}/deb/${DEB}")
     set(errors "${errors}\n  cpack made no ${DEB}")
   elseif(ok)
