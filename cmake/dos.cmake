@@ -68,7 +68,7 @@ if(BUILD_TESTING)
     tests/dos/runtime_test.cpp)
   find_program(ORDNAMES_DOSBOX dosbox)
   if(NOT ORDNAMES_DOSBOX)
-    ordnames_summary_skips("cases_dos;package_dos_dosbox" "dosbox not found" dosbox)
+    ordnames_summary_skips(cases_dos "dosbox not found" dosbox)
   endif()
   # The script skips (77) when it finds no DOSBox at test time, and stops
   # DOSBox after 300 s.
