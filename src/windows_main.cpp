@@ -128,7 +128,7 @@ void report(const char *what, DWORD error) {
 } // namespace
 
 int main() {
-  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   StreamState state{input, GetStdHandle(STD_OUTPUT_HANDLE),
                     GetFileType(input) == FILE_TYPE_PIPE};
   const ByteStreams streams{&state, read_input, write_output};
