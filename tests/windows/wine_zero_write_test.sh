@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # ordnames.exe reading a Windows pipe whose writer makes zero-length
-# writes between short pieces (tests/windows/zero_write_feeder.cpp): a
-# read of no bytes from an open pipe is not the end of the input, so
-# every case comes out whole.
+# writes between short pieces (tests/windows/zero_write_feeder.cpp), each
+# of which the program reads as no bytes: a read of no bytes from an open
+# pipe is not the end of the input, so every case comes out whole. The
+# cases are the small ones of the table.
 #   wine_zero_write_test.sh WINE64 PREFIX PROGRAM CASE_DIRECTORY FEEDER
 set -uo pipefail
 [ $# -eq 5 ] || { echo "usage: wine_zero_write_test.sh WINE64 PREFIX PROGRAM CASE_DIRECTORY FEEDER" >&2; exit 2; }

@@ -1,8 +1,14 @@
 // Test helper: runs a program with a Windows pipe for its standard input
 // and feeds it this process's standard input in short pieces, with a
 // zero-length write before each piece and after the last, so that the
-// program's reads can return no bytes while the pipe is still open.
+// program's reads return no bytes while the pipe is still open.
 //   zero_write_feeder PROGRAM
+// Windows passes a zero-length write on to a waiting reader on any pipe;
+// Wine drops it on a pipe of bytes and keeps it as an empty message on a
+// pipe of messages read as messages. So the pipe is a named pipe of
+// messages, and each read returns one piece or one empty message. The
+// pieces are short, so that the program's reads, which ask for far more,
+// never cut one (that would fail with ERROR_MORE_DATA).
 // The program writes straight to this process's standard output and
 // error. The exit status is the program's.
 #include <windows.h>
@@ -13,6 +19,7 @@ namespace {
 
 // Short enough that the zero-length writes fall inside lines.
 constexpr DWORD piece = 7;
+constexpr DWORD chunk_size = 4096;
 
 bool write_all(HANDLE to, const unsigned char *data, DWORD size) {
   while (size > 0) {
@@ -31,7 +38,7 @@ bool write_nothing(HANDLE to) {
 }
 
 void feed(HANDLE from, HANDLE to) {
-  unsigned char buffer[4096];
+  unsigned char buffer[chunk_size];
   for (;;) {
     DWORD n = 0;
     if (!ReadFile(from, buffer, sizeof buffer, &n, nullptr) || n == 0)
@@ -57,9 +64,18 @@ HANDLE inheritable(HANDLE handle) {
 int main(int argc, char **argv) {
   if (argc != 2 || strlen(argv[1]) > MAX_PATH)
     return 2;
-  HANDLE input_read = nullptr;
-  HANDLE input_write = nullptr;
-  if (!CreatePipe(&input_read, &input_write, nullptr, 0))
+  char name[64];
+  wsprintfA(name, "\\\\.\\pipe\\ordnames-zero-write-%lu",
+            GetCurrentProcessId());
+  HANDLE input_read =
+      CreateNamedPipeA(name, PIPE_ACCESS_INBOUND,
+                       PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1,
+                       0, chunk_size, 0, nullptr);
+  if (input_read == INVALID_HANDLE_VALUE)
+    return 2;
+  HANDLE input_write =
+      CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (input_write == INVALID_HANDLE_VALUE)
     return 2;
 
   STARTUPINFOA startup{};
