@@ -127,7 +127,7 @@ if(BUILD_TESTING)
       list(APPEND _ordnames_package_tests_release ${_ordnames_package_tests_${_ordnames_package}})
     elseif(_ordnames_no_${_ordnames_package})
       ordnames_summary_skips("${_ordnames_package_tests_${_ordnames_package}}"
-        "the ${_ordnames_package} package is not made")
+        "the ${_ordnames_package} package is not made: ${_ordnames_no_${_ordnames_package}}")
     endif()
     unset(_ordnames_package_tests_${_ordnames_package})
   endforeach()
