@@ -42,7 +42,7 @@ endif()
 
 if(NOT _ordnames_no_win64)
   if(NOT TARGET ordnames_exe AND NOT ORDNAMES_MINGW_CXX)
-    set(_ordnames_no_win64 "there is no ordnames.exe")
+    set(_ordnames_no_win64 "there is no ordnames.exe, as x86_64-w64-mingw32-g++-posix is not found (Debian package g++-mingw-w64-x86-64-posix)")
   elseif(NOT TARGET ordnames_exe)
     set(_ordnames_no_win64 "this build makes no ordnames.exe")
   elseif(NOT ORDNAMES_ZIP)
