@@ -17,10 +17,23 @@ fail() { echo "FAIL: $*"; failed=1; }
 # Drive Z: is the Unix root.
 program=$(realpath "$exe")
 program="Z:${program//\//\\}"
+# Under load, Wine now and then fails to start a process at all ("failed
+# to map the shared user data", hidden by WINEDEBUG=-all): status 1, no
+# output and nothing on stderr, which ordnames itself never gives, as it
+# names every failure. Such a run is made again, twice at most.
+run() {
+  local try
+  for try in 1 2 3; do
+    "$wine64" "$feeder" "$program" < "$1" > "$work/out" 2> "$work/err" {wine_lock}>&-
+    status=$?
+    [ "$status" -ne 0 ] && [ ! -s "$work/out" ] && [ ! -s "$work/err" ] || return 0
+    echo "note: $(basename "$1") gave status $status with no output; run again"
+  done
+}
+
 for input in "$cases"/*.in; do
   name=$(basename "$input" .in)
-  "$wine64" "$feeder" "$program" < "$input" > "$work/out" 2> "$work/err" {wine_lock}>&-
-  status=$?
+  run "$input"
   [ "$status" -eq 0 ] || fail "$name with zero-length writes gave status $status"
   [ -s "$work/err" ] && fail "$name with zero-length writes wrote: $(head -c 200 "$work/err")"
   cmp -s "$work/out" "${input%.in}.out" || fail "$name with zero-length writes differs"
