@@ -12,7 +12,7 @@ if(CMAKE_CROSSCOMPILING OR WIN32)
   return() # these builds themselves, or another cross build
 endif()
 if(ORDNAMES_SANITIZE OR ORDNAMES_FUZZ)
-  message(STATUS "ordnames: sanitizer and fuzzing builds leave out the builds for other processors")
+  ordnames_summary_left_out("the builds for other processors" "sanitizer and fuzzing builds make the native program alone")
   return()
 endif()
 
@@ -59,6 +59,7 @@ foreach(_ordnames_cpu IN LISTS ORDNAMES_CROSS_CPUS)
       "-DCMAKE_TOOLCHAIN_FILE=${_ordnames_toolchain}"
       "-DORDNAMES_CROSS_CPU=${_ordnames_cpu}"
       -DCMAKE_BUILD_TYPE=Release)
+    ordnames_summary_built("the ${_ordnames_cpu} build")
     set(_ordnames_targets ordnames)
     set(_ordnames_depends "")
     if(_ordnames_unit)
@@ -71,13 +72,17 @@ foreach(_ordnames_cpu IN LISTS ORDNAMES_CROSS_CPUS)
         CMAKE_ARGS ${_ordnames_args}
           -DBUILD_GMOCK=OFF
           -DCMAKE_INSTALL_LIBDIR=lib
-          "-DCMAKE_INSTALL_PREFIX=${_ordnames_gtest}/install")
-      list(APPEND _ordnames_args -DBUILD_TESTING=ON
+          "-DCMAKE_INSTALL_PREFIX=${_ordnames_gtest}/install"
+        # Into the build tree even when an install into a staging tree
+        # (DESTDIR, as cpack sets it) builds everything.
+        INSTALL_COMMAND "${CMAKE_COMMAND}" -E env --unset=DESTDIR
+          "${CMAKE_COMMAND}" --install .)
+      list(APPEND _ordnames_args -DBUILD_TESTING=ON -DORDNAMES_SUB_BUILD=ON
         "-DGTest_DIR=${_ordnames_gtest}/install/lib/cmake/GTest")
       list(APPEND _ordnames_targets unit_tests)
       set(_ordnames_depends googletest_${_ordnames_cpu})
     else()
-      list(APPEND _ordnames_args -DBUILD_TESTING=OFF)
+      list(APPEND _ordnames_args -DBUILD_TESTING=OFF -DORDNAMES_SUB_BUILD=ON)
     endif()
     ExternalProject_Add(ordnames_${_ordnames_cpu}
       SOURCE_DIR "${PROJECT_SOURCE_DIR}"
@@ -90,17 +95,20 @@ foreach(_ordnames_cpu IN LISTS ORDNAMES_CROSS_CPUS)
       DEPENDS ${_ordnames_depends}
       BUILD_BYPRODUCTS "${_ordnames_program}")
   else()
-    message(STATUS "ordnames: ${_ordnames_triplet}-g++ not found; the ${_ordnames_cpu} build is skipped")
+    ordnames_summary_left_out("the ${_ordnames_cpu} build" "${_ordnames_triplet}-g++ not found"
+      g++-${_ordnames_triplet})
   endif()
 
   if(BUILD_TESTING)
+    set(_ordnames_package "")
     set(_ordnames_tests cases_${_ordnames_cpu} random_${_ordnames_cpu}
       unit_tests_${_ordnames_cpu})
     if(NOT _ordnames_program)
       set(_ordnames_missing "${_ordnames_triplet}-g++ not found")
+      set(_ordnames_package g++-${_ordnames_triplet})
     elseif(NOT _ordnames_qemu)
       set(_ordnames_missing "qemu-${_ordnames_cpu} not found")
-      message(STATUS "ordnames: ${_ordnames_missing}; the ${_ordnames_cpu} build is made but its tests are skipped")
+      set(_ordnames_package qemu-user)
     else()
       set(_ordnames_missing "")
       # The programs run with the target's libraries from the toolchain;
@@ -127,8 +135,12 @@ foreach(_ordnames_cpu IN LISTS ORDNAMES_CROSS_CPUS)
           SKIP_RETURN_CODE 77 TIMEOUT 300)
         list(REMOVE_ITEM _ordnames_tests unit_tests_${_ordnames_cpu})
       else()
-        set(_ordnames_missing "no GoogleTest sources in ${ORDNAMES_GTEST_SOURCE_DIR} (libgtest-dev)")
+        set(_ordnames_missing "no GoogleTest sources in ${ORDNAMES_GTEST_SOURCE_DIR}")
+        set(_ordnames_package libgtest-dev)
       endif()
+    endif()
+    if(_ordnames_tests)
+      ordnames_summary_skips("${_ordnames_tests}" "${_ordnames_missing}" ${_ordnames_package})
     endif()
     foreach(_ordnames_test IN LISTS _ordnames_tests)
       add_test(NAME ${_ordnames_test}
@@ -154,4 +166,5 @@ unset(_ordnames_depends)
 unset(_ordnames_gtest)
 unset(_ordnames_tests)
 unset(_ordnames_missing)
+unset(_ordnames_package)
 unset(_ordnames_test)

@@ -4,11 +4,15 @@
 # 16-bit code; its end-to-end test, cases_dos, runs in DOSBox and is
 # skipped where DOSBox is not installed.
 
-if(WIN32)
-  return() # a Windows-targeted build, whose linker makes PE files only
+if(WIN32 OR CMAKE_CROSSCOMPILING)
+  return() # a build for another system, whose linker makes no .COM
+endif()
+if(ORDNAMES_SANITIZE OR ORDNAMES_FUZZ)
+  ordnames_summary_left_out("ORDNAMES.COM (MS-DOS)" "sanitizer and fuzzing builds make the native program alone")
+  return()
 endif()
 if(NOT TARGET ordnames_core_freestanding)
-  message(STATUS "ordnames: no 16-bit freestanding core in this build; ORDNAMES.COM is skipped")
+  ordnames_summary_left_out("ORDNAMES.COM (MS-DOS)" "the compiler cannot make 16-bit freestanding code (-m16)" g++)
   return()
 endif()
 
@@ -20,7 +24,7 @@ check_cxx_source_compiles("extern \"C\" void _start() {}" ORDNAMES_HAVE_COM_LINK
 unset(CMAKE_REQUIRED_FLAGS)
 unset(CMAKE_REQUIRED_LINK_OPTIONS)
 if(NOT ORDNAMES_HAVE_COM_LINKER)
-  message(STATUS "ordnames: the linker cannot make a flat 16-bit binary; ORDNAMES.COM is skipped")
+  ordnames_summary_left_out("ORDNAMES.COM (MS-DOS)" "the linker cannot make a flat 16-bit binary" binutils)
   return()
 endif()
 
@@ -49,6 +53,8 @@ function(ordnames_add_com target name directory)
   ordnames_warnings(${target})
 endfunction()
 
+ordnames_summary_built("ORDNAMES.COM (MS-DOS)")
+
 ordnames_add_com(ordnames_com ORDNAMES "${CMAKE_BINARY_DIR}"
   src/dos/main.cpp
   src/dos/error_text.cpp
@@ -62,7 +68,7 @@ if(BUILD_TESTING)
     tests/dos/runtime_test.cpp)
   find_program(ORDNAMES_DOSBOX dosbox)
   if(NOT ORDNAMES_DOSBOX)
-    message(STATUS "ordnames: dosbox not found; ORDNAMES.COM is built but cases_dos is skipped")
+    ordnames_summary_skips(cases_dos "dosbox not found" dosbox)
   endif()
   # The script skips (77) when it finds no DOSBox at test time, and stops
   # DOSBox after 300 s.

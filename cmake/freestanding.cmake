@@ -10,16 +10,16 @@ set(ORDNAMES_FREESTANDING_FLAGS
   -fno-asynchronous-unwind-tables -fno-threadsafe-statics -nostdlib
   -fno-stack-protector -fcf-protection=none)
 
+if(WIN32 OR CMAKE_CROSSCOMPILING OR ORDNAMES_SANITIZE OR ORDNAMES_FUZZ)
+  return() # the 16-bit build belongs to the plain native build only
+endif()
+
 set(CMAKE_REQUIRED_FLAGS "-m16 -ffreestanding -nostdlib")
 check_cxx_source_compiles("extern \"C\" void _start() {}" ORDNAMES_HAVE_M16)
 unset(CMAKE_REQUIRED_FLAGS)
 
-if(WIN32 OR CMAKE_CROSSCOMPILING OR ORDNAMES_SANITIZE OR ORDNAMES_FUZZ)
-  # The 16-bit build belongs to the plain native build only.
-elseif(ORDNAMES_HAVE_M16)
+if(ORDNAMES_HAVE_M16)
   add_library(ordnames_core_freestanding OBJECT ${ORDNAMES_CORE_SOURCES})
   target_compile_options(ordnames_core_freestanding PRIVATE ${ORDNAMES_FREESTANDING_FLAGS})
   ordnames_warnings(ordnames_core_freestanding)
-else()
-  message(STATUS "ordnames: the compiler cannot build 16-bit freestanding code (-m16); the MS-DOS build is skipped")
 endif()

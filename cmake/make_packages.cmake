@@ -3,7 +3,28 @@
 #   cmake -DCONFIG=BUILD/packaging/packages_config.cmake -P make_packages.cmake
 # A package whose program or tool is missing is left out with a message;
 # a tool that fails fails the run, after the other packages are made.
+#
+# The same commit gives the same bytes, wherever and whenever it is built:
+# every time stamp in the packages is SOURCE_DATE_EPOCH, which is the
+# commit's date unless the environment sets it (the top changelog entry's
+# date where the sources are no git checkout); the zips list their entries
+# in one order, with fixed modes and times in UTC.
 include("${CONFIG}")
+
+if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  set(epoch "${RELEASE_EPOCH}")
+  find_program(GIT git)
+  if(GIT AND EXISTS "${SOURCE}/.git")
+    execute_process(COMMAND "${GIT}" -C "${SOURCE}" log -1 --format=%ct
+      OUTPUT_VARIABLE commit_time RESULT_VARIABLE status
+      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(status EQUAL 0 AND commit_time MATCHES "^[0-9]+$")
+      set(epoch "${commit_time}")
+    endif()
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+endif()
+find_program(TOUCH touch)
 
 # A tool found at configure time may have gone since.
 if(ZIP AND NOT EXISTS "${ZIP}")
@@ -41,11 +62,27 @@ function(run what directory)
   endif()
 endfunction()
 
-# zip_tree(ZIP DIRECTORY [OPTION...]): the files under DIRECTORY, with
-# their paths from there, into OUT/ZIP. -X leaves out Unix owners and
-# extra time stamps.
+# zip_tree(ZIP DIRECTORY [OPTION...]): the files and directories under
+# DIRECTORY, with their paths from there and in sorted order, into
+# OUT/ZIP. Programs get mode 755, other files 644; all get the time
+# SOURCE_DATE_EPOCH, which zip writes as the time of day in UTC. -X leaves
+# out Unix owners and extra time stamps.
 function(zip_tree zip directory)
-  run("zip of ${zip}" "${directory}" "${ZIP}" -q -X -r ${ARGN} "${OUT}/${zip}" .)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${directory}" "${directory}/*")
+  list(SORT entries)
+  foreach(entry IN LISTS entries)
+    if(IS_DIRECTORY "${directory}/${entry}" OR entry MATCHES "\\.(exe|COM)$")
+      file(CHMOD "${directory}/${entry}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+        GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    else()
+      file(CHMOD "${directory}/${entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    endif()
+  endforeach()
+  if(TOUCH)
+    run("touch in ${directory}" "${directory}" "${TOUCH}" -h -d "@$ENV{SOURCE_DATE_EPOCH}" ${entries})
+  endif()
+  run("zip of ${zip}" "${directory}" "${CMAKE_COMMAND}" -E env TZ=UTC
+    "${ZIP}" -q -X ${ARGN} "${OUT}/${zip}" ${entries})
   if(ok)
     set(made ${made} "${zip}" PARENT_SCOPE)
   endif()
@@ -53,12 +90,13 @@ function(zip_tree zip directory)
 endfunction()
 
 # The Debian package, by CPack. It runs the build's install step into its
-# own staging tree.
+# own staging tree. The modes of the package's members follow the umask,
+# which is set to the usual one.
 if(DEB_MISSING)
   message(STATUS "ordnames: left out ${DEB}: ${DEB_MISSING}")
 else()
-  run("cpack -G DEB" "${BUILD}" "${CPACK}" -G DEB --config "${BUILD}/CPackConfig.cmake"
-    -B "${WORK}/deb")
+  run("cpack -G DEB" "${BUILD}" sh -c "umask 022 && exec \"$0\" \"$@\""
+    "${CPACK}" -G DEB --config "${BUILD}/CPackConfig.cmake" -B "${WORK}/deb")
   if(ok AND NOT EXISTS "${WORK}/deb/${DEB}")
     set(errors "${errors}\n  cpack made no ${DEB}")
   elseif(ok)
@@ -104,10 +142,7 @@ else()
   endif()
 endif()
 
-# The web zip: the page and two DOS text files, made the same byte for
-# byte from the same sources: every file dated SOURCE_DATE_EPOCH (else the
-# last commit's date, else the release date), zip's DOS times in UTC, the
-# names in sorted order and no extra fields (-X).
+# The web zip: the page and two DOS text files, side by side.
 if(WEB_MISSING)
   message(STATUS "ordnames: left out ${WEB_ZIP}: ${WEB_MISSING}")
 else()
@@ -116,28 +151,7 @@ else()
   file(COPY_FILE "${WEB_PAGE}" "${stage}/ordnames.html")
   file(COPY_FILE "${TEXT}/web/README.TXT" "${stage}/README.TXT")
   file(COPY_FILE "${TEXT}/LICENSE.TXT" "${stage}/LICENSE.TXT")
-  set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-  if(NOT epoch)
-    execute_process(COMMAND git -C "${SOURCE}" log -1 --format=%ct
-      OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  endif()
-  if(epoch MATCHES "^[0-9]+$")
-    set(when "@${epoch}")
-  else()
-    set(when "${RELEASE_DATE} 00:00:00 UTC")
-  endif()
-  set(names LICENSE.TXT README.TXT ordnames.html)
-  list(TRANSFORM names PREPEND "${stage}/" OUTPUT_VARIABLE paths)
-  file(CHMOD ${paths} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-  run("touch of the web zip's files" "${stage}" "${CMAKE_COMMAND}" -E env TZ=UTC
-    touch -d "${when}" ${names})
-  if(ok)
-    run("zip of ${WEB_ZIP}" "${stage}" "${CMAKE_COMMAND}" -E env TZ=UTC
-      "${ZIP}" -q -X "${OUT}/${WEB_ZIP}" ${names})
-    if(ok)
-      list(APPEND made "${WEB_ZIP}")
-    endif()
-  endif()
+  zip_tree("${WEB_ZIP}" "${stage}")
 endif()
 
 file(REMOVE_RECURSE "${WORK}")

@@ -7,6 +7,11 @@
 # (target packages) are made by cmake/release.cmake.
 include(GNUInstallDirs)
 
+# The install step and cpack's staging install take what is built and
+# build nothing more: the release packages need a few programs, and the
+# test-only builds for other processors have no place in them.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 # The installed man page carries the version in its footer; the page in
 # doc/ leaves it out, so the version is kept in project() alone.
 set(ORDNAMES_MAN_SOURCE "${PROJECT_SOURCE_DIR}/doc/ordnames.1")
@@ -48,6 +53,30 @@ math(EXPR _ordnames_month "${_ordnames_month} + 1")
 string(REGEX REPLACE "^(.)$" "0\\1" _ordnames_month "${_ordnames_month}")
 string(REGEX REPLACE "^(.)$" "0\\1" _ordnames_day "${_ordnames_day}")
 set(ORDNAMES_RELEASE_DATE "${_ordnames_year}-${_ordnames_month}-${_ordnames_day}")
+# The same date as seconds since 1970 at midnight UTC, the packages' time
+# stamps where the sources are no git checkout (days from the civil date).
+math(EXPR _ordnames_m "1${_ordnames_month} - 100") # no leading zero
+math(EXPR _ordnames_d "1${_ordnames_day} - 100")
+set(_ordnames_y "${_ordnames_year}")
+if(_ordnames_m LESS_EQUAL 2)
+  math(EXPR _ordnames_y "${_ordnames_y} - 1")
+endif()
+math(EXPR _ordnames_era "${_ordnames_y} / 400")
+math(EXPR _ordnames_yoe "${_ordnames_y} - ${_ordnames_era} * 400")
+math(EXPR _ordnames_mp "(${_ordnames_m} + 9) % 12")
+math(EXPR _ordnames_doy "(153 * ${_ordnames_mp} + 2) / 5 + ${_ordnames_d} - 1")
+math(EXPR _ordnames_doe
+  "${_ordnames_yoe} * 365 + ${_ordnames_yoe} / 4 - ${_ordnames_yoe} / 100 + ${_ordnames_doy}")
+math(EXPR ORDNAMES_RELEASE_EPOCH
+  "(${_ordnames_era} * 146097 + ${_ordnames_doe} - 719468) * 86400")
+unset(_ordnames_m)
+unset(_ordnames_d)
+unset(_ordnames_y)
+unset(_ordnames_era)
+unset(_ordnames_yoe)
+unset(_ordnames_mp)
+unset(_ordnames_doy)
+unset(_ordnames_doe)
 unset(_ordnames_year)
 unset(_ordnames_changelog)
 unset(_ordnames_months)
@@ -87,6 +116,14 @@ if(TARGET ordnames)
   install(FILES "${ORDNAMES_MAN_PAGE}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
   install(FILES "${ORDNAMES_CHANGELOG}.gz" "${ORDNAMES_PACKAGING_DIR}/debian/copyright"
     DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+  # Lintian's notes on the package, in the Debian package alone (cpack
+  # installs this component as well; cmake --install leaves it out).
+  install(FILES packaging/debian/lintian-overrides
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME ordnames
+    COMPONENT debian EXCLUDE_FROM_ALL)
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${PROJECT_BINARY_DIR};ordnames;ALL;/"
+    "${PROJECT_BINARY_DIR};ordnames;debian;/")
 endif()
 if(TARGET ordnames_com)
   install(FILES "${CMAKE_BINARY_DIR}/ORDNAMES.COM"

@@ -16,14 +16,20 @@ if(WIN32)
   target_link_options(ordnames_windows PRIVATE -static
     $<$<CONFIG:Release,MinSizeRel>:-s>)
   ordnames_warnings(ordnames_windows)
+  # No link time in the header, so that a build gives the same bytes.
+  target_link_options(ordnames_windows PRIVATE -Wl,--no-insert-timestamp)
+  ordnames_summary_built(ordnames.exe)
 
-  # The native build's tests under Wine also need a program that runs
+  # The native build's tests under Wine also need programs that run
   # another between Windows pipes.
   option(ORDNAMES_WINDOWS_TEST_HELPERS "Build the helpers of the Wine tests" OFF)
   if(ORDNAMES_WINDOWS_TEST_HELPERS)
-    add_executable(pipe_relay tests/windows/pipe_relay.cpp)
-    target_link_options(pipe_relay PRIVATE -static)
-    ordnames_warnings(pipe_relay)
+    foreach(_ordnames_helper pipe_relay zero_write_feeder)
+      add_executable(${_ordnames_helper} tests/windows/${_ordnames_helper}.cpp)
+      target_link_options(${_ordnames_helper} PRIVATE -static)
+      ordnames_warnings(${_ordnames_helper})
+    endforeach()
+    unset(_ordnames_helper)
   endif()
   return()
 endif()
@@ -32,7 +38,7 @@ if(CMAKE_CROSSCOMPILING)
   return() # a build for another processor, tested from the native build
 endif()
 if(ORDNAMES_SANITIZE OR ORDNAMES_FUZZ)
-  message(STATUS "ordnames: sanitizer and fuzzing builds leave out the Windows build (ordnames.exe)")
+  ordnames_summary_left_out("ordnames.exe (Windows)" "sanitizer and fuzzing builds make the native program alone")
   return()
 endif()
 
@@ -47,6 +53,7 @@ if(ORDNAMES_MINGW_CXX)
   set(_ordnames_windows_dir "${CMAKE_BINARY_DIR}/windows")
   set(_ordnames_exe "${_ordnames_windows_dir}/ordnames.exe")
   set(_ordnames_relay "${_ordnames_windows_dir}/pipe_relay.exe")
+  set(_ordnames_feeder "${_ordnames_windows_dir}/zero_write_feeder.exe")
   ExternalProject_Add(ordnames_exe
     SOURCE_DIR "${PROJECT_SOURCE_DIR}"
     BINARY_DIR "${_ordnames_windows_dir}"
@@ -56,12 +63,15 @@ if(ORDNAMES_MINGW_CXX)
       -DCMAKE_BUILD_TYPE=Release
       -DBUILD_TESTING=OFF
       -DORDNAMES_WINDOWS_TEST_HELPERS=ON
+      -DORDNAMES_SUB_BUILD=ON
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
-    BUILD_BYPRODUCTS "${_ordnames_exe}" "${_ordnames_relay}")
+    BUILD_BYPRODUCTS "${_ordnames_exe}" "${_ordnames_relay}" "${_ordnames_feeder}")
   unset(_ordnames_windows_dir)
+  ordnames_summary_built("ordnames.exe (Windows)")
 else()
-  message(STATUS "ordnames: x86_64-w64-mingw32-g++-posix not found; the Windows build (ordnames.exe) is skipped")
+  ordnames_summary_left_out("ordnames.exe (Windows)" "x86_64-w64-mingw32-g++-posix not found"
+    g++-mingw-w64-x86-64-posix)
 endif()
 
 if(BUILD_TESTING)
@@ -81,10 +91,10 @@ if(BUILD_TESTING)
       set_property(CACHE ORDNAMES_WINE_PREFIX PROPERTY VALUE "${_ordnames_prefix}")
     endif()
     if(EXISTS "${CMAKE_BINARY_DIR}/wine-prefix")
-      message(STATUS "ordnames: ${CMAKE_BINARY_DIR}/wine-prefix is no longer used and can be removed")
+      ordnames_summary_note("${CMAKE_BINARY_DIR}/wine-prefix is no longer used and can be removed")
     endif()
     set(_ordnames_prefix "${ORDNAMES_WINE_PREFIX}")
-    message(STATUS "ordnames: the Wine tests use the Wine prefix ${_ordnames_prefix}")
+    ordnames_summary_note("the Wine tests use the Wine prefix ${_ordnames_prefix}")
     set(_ordnames_server bash "${PROJECT_SOURCE_DIR}/tests/windows/wine_server.sh")
     set(_ordnames_server_args
       "${ORDNAMES_WINE64}" "${ORDNAMES_WINESERVER}" "${_ordnames_prefix}")
@@ -100,25 +110,33 @@ if(BUILD_TESTING)
       COMMAND bash "${PROJECT_SOURCE_DIR}/tests/windows/wine_cli_test.sh"
         "${ORDNAMES_WINE64}" "${_ordnames_prefix}" "${_ordnames_exe}"
         "${ORDNAMES_CASES_DIR}" "${_ordnames_relay}")
+    add_test(NAME zero_write_windows
+      COMMAND bash "${PROJECT_SOURCE_DIR}/tests/windows/wine_zero_write_test.sh"
+        "${ORDNAMES_WINE64}" "${_ordnames_prefix}" "${_ordnames_exe}"
+        "${ORDNAMES_CASES_DIR}" "${_ordnames_feeder}")
     # The Windows tests share one prefix and one running Wine server.
     set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP ordnames_wine)
     set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP ordnames_wine)
-    set_tests_properties(cases_windows cli_windows PROPERTIES
+    set_tests_properties(cases_windows cli_windows zero_write_windows PROPERTIES
       FIXTURES_REQUIRED ordnames_wine)
     # Creating a prefix takes seconds; no run should come near this.
     set_tests_properties(wine_start wine_stop cases_windows cli_windows
-      PROPERTIES TIMEOUT 300)
+      zero_write_windows PROPERTIES TIMEOUT 300)
     unset(_ordnames_prefix)
     unset(_ordnames_server)
     unset(_ordnames_server_args)
   else()
     if(_ordnames_exe)
       set(_ordnames_missing "wine64 or wineserver not found")
-      message(STATUS "ordnames: ${_ordnames_missing}; ordnames.exe is built but its tests are skipped")
+      set(_ordnames_package wine64)
     else()
       set(_ordnames_missing "x86_64-w64-mingw32-g++-posix not found")
+      set(_ordnames_package g++-mingw-w64-x86-64-posix)
     endif()
-    foreach(_ordnames_test cases_windows cli_windows)
+    ordnames_summary_skips("cases_windows;cli_windows;zero_write_windows"
+      "${_ordnames_missing}" ${_ordnames_package})
+    unset(_ordnames_package)
+    foreach(_ordnames_test cases_windows cli_windows zero_write_windows)
       add_test(NAME ${_ordnames_test}
         COMMAND bash -c "echo 'skipped: ${_ordnames_missing}'; exit 77")
       set_tests_properties(${_ordnames_test} PROPERTIES SKIP_RETURN_CODE 77)
@@ -129,3 +147,4 @@ if(BUILD_TESTING)
 endif()
 unset(_ordnames_exe)
 unset(_ordnames_relay)
+unset(_ordnames_feeder)

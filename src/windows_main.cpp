@@ -23,6 +23,7 @@ unsigned char output_buffer[output_capacity];
 struct StreamState {
   HANDLE input = nullptr;
   HANDLE output = nullptr;
+  bool input_is_pipe = false;
   DWORD read_error = 0;
   DWORD write_error = 0;
 };
@@ -39,17 +40,32 @@ DWORD transfer_size(size_t size) {
   return size < largest_transfer ? static_cast<DWORD>(size) : largest_transfer;
 }
 
+// A read of no bytes ends a file or a console's input. A Windows pipe
+// ends with ERROR_BROKEN_PIPE instead: no bytes from a pipe whose writer
+// still holds it (PeekNamedPipe answers) come from a zero-length write, and
+// the read is made again. Wine gives Unix pipes the pipe type, and those
+// end with a read of no bytes; PeekNamedPipe does not answer for them.
+bool writer_still_there(HANDLE pipe) {
+  DWORD available = 0;
+  return PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) != 0;
+}
+
 long read_input(void *context, unsigned char *buffer, size_t capacity) {
   auto *state = static_cast<StreamState *>(context);
-  DWORD n = 0;
-  if (ReadFile(state->input, buffer, transfer_size(capacity), &n, nullptr))
-    return static_cast<long>(n);
-  const DWORD error = GetLastError();
-  // A pipe whose writer has closed it, or a file read to its end.
-  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
-    return 0;
-  state->read_error = error;
-  return -1;
+  for (;;) {
+    DWORD n = 0;
+    if (ReadFile(state->input, buffer, transfer_size(capacity), &n, nullptr)) {
+      if (n == 0 && state->input_is_pipe && writer_still_there(state->input))
+        continue;
+      return static_cast<long>(n);
+    }
+    const DWORD error = GetLastError();
+    // A pipe whose writer has closed it, or a file read to its end.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
+      return 0;
+    state->read_error = error;
+    return -1;
+  }
 }
 
 bool write_output(void *context, const unsigned char *data, size_t size) {
@@ -112,8 +128,9 @@ void report(const char *what, DWORD error) {
 } // namespace
 
 int main() {
-  StreamState state{GetStdHandle(STD_INPUT_HANDLE),
-                    GetStdHandle(STD_OUTPUT_HANDLE)};
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  StreamState state{input, GetStdHandle(STD_OUTPUT_HANDLE),
+                    GetFileType(input) == FILE_TYPE_PIPE};
   const ByteStreams streams{&state, read_input, write_output};
   const FilterBuffers buffers{input_buffer, input_capacity, output_buffer,
                               output_capacity};

@@ -5,7 +5,8 @@
 # install: cmake --install into a temporary prefix.
 # deb:     the package's fields, file modes and stripped program, then its
 #          tree unpacked with dpkg-deb -x.
-# lintian: lintian on the package reports no error or warning.
+# lintian: lintian --pedantic --display-info on the package reports
+#          nothing at all.
 # With ORDNAMES.COM given, the MS-DOS build must be installed as that file;
 # without it, it must not be there.
 set -uo pipefail
@@ -37,6 +38,8 @@ check_tree() {
   local doc=share/doc/ordnames
   local expected=(bin/ordnames share/man/man1/ordnames.1.gz "$doc/copyright" "$doc/changelog.gz")
   [ -n "$com" ] && expected+=(share/ordnames/ORDNAMES.COM)
+  # Lintian's notes belong to the Debian package alone.
+  [ "$what" = "the package" ] && expected+=(share/lintian/overrides/ordnames)
   (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) > "$work/files"
   printf '%s\n' "${expected[@]}" | sort > "$work/expected"
   cmp -s "$work/files" "$work/expected" ||
@@ -128,13 +131,25 @@ deb)
   dpkg-deb -x "$deb" "$work/root" || { fail "dpkg-deb -x failed"; exit 1; }
   check_tree "$work/root/usr" "the package"
 
-  if have readelf && readelf -S "$work/root/usr/bin/ordnames" 2>/dev/null | grep -qF .symtab; then
-    fail "the packaged program is not stripped"
+  # Stripped as Debian strips, hardened, and free of the paths it was
+  # built at.
+  prog="$work/root/usr/bin/ordnames"
+  if have readelf; then
+    # Whole outputs first: grep -q on a pipe would cut readelf short.
+    sections=$(readelf -W -S "$prog" 2>/dev/null)
+    dynamic=$(readelf -d "$prog" 2>/dev/null)
+    segments=$(readelf -l "$prog" 2>/dev/null)
+    symbols=$(readelf -W --dyn-syms "$prog" 2>/dev/null)
+    grep -qF .symtab <<< "$sections" && fail "the packaged program is not stripped"
+    grep -qF .comment <<< "$sections" && fail "the packaged program keeps its .comment section"
+    grep -qE 'BIND_NOW|FLAGS.*NOW' <<< "$dynamic" || fail "the packaged program is not linked with -z now"
+    grep -qF GNU_RELRO <<< "$segments" || fail "the packaged program has no RELRO segment"
+    grep -qF __stack_chk_fail <<< "$symbols" || fail "the packaged program has no stack protector"
   fi
+  grep -qF "$(realpath "$src")" "$prog" && fail "the packaged program holds the path of the sources"
 
   # Every library the packaged program needs comes from a package it
   # depends on.
-  prog="$work/root/usr/bin/ordnames"
   if [ -x "$prog" ] && have objdump && have ldd && have dpkg; then
     # Package names alone, one a line, from "a (>= 1), b | c".
     depends=$(field Depends | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g')
@@ -156,13 +171,14 @@ deb)
   ;;
 lintian)
   [ -f "$target" ] || { fail "no package $target"; exit 1; }
-  # Info and pedantic tags are listed but pass; errors and warnings fail.
+  # Any tag fails, down to info and pedantic ones. Lintian's complaint
+  # about running as root is not about the package.
   lintian --display-info --pedantic "$target" > "$work/lintian" 2> "$work/lintian.err"
   status=$?
   cat "$work/lintian"
   grep -v 'running with root privileges' "$work/lintian.err"
   [ $status -le 1 ] || fail "lintian could not check the package (status $status)"
-  grep -qE '^[EW]: ' "$work/lintian" && fail "lintian reports errors or warnings"
+  [ -s "$work/lintian" ] && fail "lintian reports tags"
   ;;
 *)
   echo "$usage" >&2
@@ -171,7 +187,7 @@ lintian)
 esac
 
 if [ $failed -eq 0 ]; then
-  [ "$mode" = lintian ] && echo "lintian reports no errors or warnings" ||
+  [ "$mode" = lintian ] && echo "lintian reports nothing" ||
     echo "the $mode holds and runs what it should"
 fi
 exit $failed
