@@ -218,10 +218,14 @@ LinePass<Words>::skip_blocks(ScanPoint &point, const unsigned char *at,
   if (!quiet_likely || point.marked || at == point.line)
     return at;
   // Blocks with nothing to do are passed over in a tight loop; where it
-  // stops, the line under way is found again by looking back.
+  // stops, the line under way is found again by looking back over the
+  // blocks passed, and no further: [point.line, at) holds no LF, so each
+  // byte is looked back over once however the input arrives.
   const unsigned char *busy = Words::skip_quiet(at, last);
   if (busy != at) {
-    const unsigned char *line = Words::line_start(point.line, busy);
+    const unsigned char *line = Words::line_start(at, busy);
+    if (line == at)
+      line = point.line;
     if (line != point.line)
       start_line(point, line);
   }
