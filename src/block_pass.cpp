@@ -23,30 +23,36 @@ void start_line(ScanPoint &point, const unsigned char *line) {
   point.plain = {};
 }
 
-// Appends the annotation, if any, and the line end.
+// " (Unknown)", padded like the names of the tables.
+constexpr char unknown[name_copy_size] = "Unknown";
+constexpr uint8_t unknown_length = sizeof "Unknown" - 1;
+
+// Appends the annotation, if any, and the line end: with room reserved,
+// in one fixed-size copy of the name.
 void write_line_end(OutputBuffer &output, Annotation annotation) {
   if (!annotation.present) {
     output.put(crlf, sizeof crlf);
     return;
   }
-  const char *name = annotation.name != nullptr ? annotation.name : "Unknown";
-  const size_t length = bytes::length(name);
+  const bool known = annotation.name != nullptr;
+  const char *name = known ? annotation.name : unknown;
+  const size_t length = known ? annotation.length : unknown_length;
   constexpr size_t around = 5; // " (", ")" and CR LF
-  if (output.reserve(length + around)) {
+  if (output.reserve(name_copy_size + around)) {
     unsigned char *out = output.free_space();
     out[0] = ' ';
     out[1] = '(';
-    bytes::copy(out + 2, reinterpret_cast<const unsigned char *>(name), length);
+    bytes::copy(out + 2, reinterpret_cast<const unsigned char *>(name),
+                name_copy_size);
     out[length + 2] = ')';
     out[length + 3] = carriage_return;
     out[length + 4] = line_feed;
     output.commit(length + around);
     return;
   }
-  output.put(" (");
-  output.put(name);
-  output.put(")");
-  output.put(crlf, sizeof crlf);
+  output.put(reinterpret_cast<const unsigned char *>(" ("), 2);
+  output.put(reinterpret_cast<const unsigned char *>(name), length);
+  output.put(reinterpret_cast<const unsigned char *>(")\r\n"), 3);
 }
 
 // The annotation of the line under way, whose text ends at `content_end`:
@@ -63,7 +69,7 @@ Annotation annotation_of(const ScanPoint &point,
   if (point.marked)
     return out.search.search_line(point.line, content_end, out.may_read_past,
                                   out.paths.names);
-  return {false, nullptr};
+  return {false, nullptr, 0};
 }
 
 // One call's pass, with `Words` doing the word-level work. Text up to

@@ -668,7 +668,6 @@ const unsigned char *LineSearch::search(const unsigned char *begin,
 
 Annotation LineSearch::result(bool marked) const {
   if (!marked || winner_ == module_count)
-    return {false, nullptr};
-  return {true,
-          find_ordinal_name(static_cast<int16_t>(winner_), winning_ordinal_)};
+    return {false, nullptr, 0};
+  return annotation_of(static_cast<int16_t>(winner_), winning_ordinal_);
 }

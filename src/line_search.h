@@ -17,13 +17,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// What a line gets appended: nothing, or " (name)", or " (Unknown)" when
-// `name` is null.
-struct Annotation {
-  bool present;
-  const char *name;
-};
-
 // Part of a piece in which no name can begin, which the search passes
 // over; empty unless set.
 struct PlainRun {
