@@ -8,6 +8,7 @@
 
 #include "buffer_slack.h"
 #include "bytes.h"
+#include "line_search.h"
 #include "name_index.h"
 #include "splat.h"
 
@@ -37,6 +38,13 @@ inline constexpr unsigned char line_feed = '\n';
 inline constexpr unsigned char carriage_return = '\r';
 inline constexpr unsigned char end_of_file_byte = 0x1a; // Ctrl-Z ends DOS text
 
+// The marker, spelled once: "imp" begins at `at`, in data ending at `end`.
+inline constexpr unsigned char marker[] = {'i', 'm', 'p'};
+inline bool is_marker(const unsigned char *at, const unsigned char *end) {
+  return end - at >= 3 && at[0] == marker[0] && at[1] == marker[1] &&
+         at[2] == marker[2];
+}
+
 // The bytes that matter within a long line: those that end it or the
 // input, begin the marker, or begin a module name. A block of 64 without
 // any of them needs neither the pass nor the name search; the vector
@@ -51,8 +59,8 @@ struct PlainTables {
 
 constexpr PlainTables build_plain_tables() {
   PlainTables tables{};
-  unsigned char bytes[3 + name_index::max_modules] = {line_feed,
-                                                      end_of_file_byte, 'i'};
+  unsigned char bytes[3 + name_index::max_modules] = {
+      line_feed, end_of_file_byte, marker[0]};
   int count = 3;
   for (int k = 0; k < name_index::search_index.first_byte_count; ++k)
     bytes[count++] = name_index::search_index.first_bytes[k];
@@ -86,7 +94,7 @@ inline ByteClasses classify_scalar(const unsigned char *at) {
       classes.carriage_returns |= bit;
     else if (c == end_of_file_byte)
       classes.end_of_file |= bit;
-    else if (c == 'i' && at[k + 1] == 'm' && at[k + 2] == 'p')
+    else if (is_marker(at + k, at + classified_reach))
       classes.markers |= bit;
   }
   return classes;
@@ -112,6 +120,7 @@ inline bool quiet_by_classes(const ByteClasses &classes,
 }
 
 struct ScalarWords {
+  static constexpr Isa isa = Isa::scalar;
   static constexpr bool skips_plain = false;
   static ByteClasses classify(const unsigned char *at) {
     return classify_scalar(at);
@@ -136,6 +145,7 @@ struct ScalarWords {
 
 #if defined(__SSE2__)
 struct Sse2Words {
+  static constexpr Isa isa = Isa::sse2;
   static constexpr bool skips_plain = false;
   static __m128i load(const unsigned char *from) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
@@ -148,8 +158,8 @@ struct Sse2Words {
   }
   static __m128i marker_16(const unsigned char *at, __m128i bytes) {
     return _mm_and_si128(
-        _mm_and_si128(same(bytes, 'i'), same(load(at + 1), 'm')),
-        same(load(at + 2), 'p'));
+        _mm_and_si128(same(bytes, marker[0]), same(load(at + 1), marker[1])),
+        same(load(at + 2), marker[2]));
   }
   static ByteClasses classify(const unsigned char *at) {
     ByteClasses classes{0, 0, 0, 0};
@@ -208,14 +218,12 @@ struct Sse2Words {
 struct ClassSplats {
   Splat line_feed, carriage_return, end_of_file, i, m, p;
 };
-inline constexpr ClassSplats class_splats = {splat_of(line_feed),
-                                             splat_of(carriage_return),
-                                             splat_of(end_of_file_byte),
-                                             splat_of('i'),
-                                             splat_of('m'),
-                                             splat_of('p')};
+inline constexpr ClassSplats class_splats = {
+    splat_of(line_feed), splat_of(carriage_return), splat_of(end_of_file_byte),
+    splat_of(marker[0]), splat_of(marker[1]),       splat_of(marker[2])};
 
 struct Avx2Words {
+  static constexpr Isa isa = Isa::avx2;
   static constexpr bool skips_plain = true;
   // The classes of the 32 bytes at `at`, one bit each.
   struct Half {
@@ -251,12 +259,12 @@ struct Avx2Words {
     const __m256i bare =
         _mm256_andnot_si256(_mm256_cmpeq_epi8(load(at - 1), k.carriage_return),
                             _mm256_cmpeq_epi8(bytes, k.line_feed));
-    const __m256i marker =
+    const __m256i starts =
         _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(bytes, k.i),
                                           _mm256_cmpeq_epi8(load(at + 1), k.m)),
                          _mm256_cmpeq_epi8(load(at + 2), k.p));
     return _mm256_or_si256(
-        _mm256_or_si256(bare, _mm256_cmpeq_epi8(bytes, k.end_of_file)), marker);
+        _mm256_or_si256(bare, _mm256_cmpeq_epi8(bytes, k.end_of_file)), starts);
   }
   [[gnu::target("avx2")]] static const unsigned char *
   skip_quiet(const unsigned char *at, const unsigned char *last) {

@@ -454,16 +454,16 @@ digits_end_in_lanes(const unsigned char *at, const unsigned char *end,
 }
 
 // The same with the finder's lanes.
-template <NameFinder finder>
+template <Isa finder>
 [[gnu::always_inline]] inline const unsigned char *
 digits_end(const unsigned char *at, const unsigned char *end,
            [[maybe_unused]] const unsigned char *loadable) {
 #if defined(__x86_64__)
-  if constexpr (finder == NameFinder::avx2)
+  if constexpr (finder == Isa::avx2)
     return digits_end_in_lanes<Avx2Lanes>(at, end, loadable);
 #endif
 #if defined(__SSE2__)
-  if constexpr (finder == NameFinder::sse2)
+  if constexpr (finder == Isa::sse2)
     return digits_end_in_lanes<Sse2Lanes>(at, end, loadable);
 #endif
   return digits_end_scalar(at, end);
@@ -478,7 +478,7 @@ int16_t ordinal_of(const OrdinalReader &reader) {
 
 // Reads the ordinal after a name, from `at` as far as `end` or the end
 // of the number; bytes up to `loadable` may be loaded.
-template <NameFinder finder>
+template <Isa finder>
 [[gnu::always_inline]] inline const unsigned char *
 read_ordinal_from(OrdinalReader &reader, const unsigned char *at,
                   const unsigned char *end, const unsigned char *loadable) {
@@ -534,7 +534,7 @@ void LineSearch::start_line() {
 
 // Reads a module's ordinal from `from` on; it is complete, or its reading
 // goes on in the next piece, which starts at `stop`.
-template <NameFinder finder>
+template <Isa finder>
 [[gnu::always_inline]] inline void
 LineSearch::read_ordinal(int module, const unsigned char *from,
                          const unsigned char *stop, const unsigned char *end,
@@ -558,7 +558,7 @@ namespace {
 // Finds, in [begin, stop) of a piece ending at `end`, the first occurrence
 // of each name of `found.wanted`, with the finder's way of finding the
 // positions where a name may begin; bytes up to `loadable` may be loaded.
-template <NameFinder finder>
+template <Isa finder>
 [[gnu::always_inline]] inline void
 find_names(Occurrences &found, const unsigned char *begin,
            const unsigned char *stop, const unsigned char *end,
@@ -574,23 +574,94 @@ find_names(Occurrences &found, const unsigned char *begin,
     found.wanted = static_cast<ModuleSet>(found.wanted & ~modules);
     return found.wanted != 0;
   };
-  if constexpr (finder == NameFinder::scalar) {
+  if constexpr (finder == Isa::scalar) {
     each_start_scalar(begin, stop, visit);
   } else {
 #if defined(__SSE2__)
-    if constexpr (finder == NameFinder::sse2)
+    if constexpr (finder == Isa::sse2)
       find_in_lanes<Sse2Lanes>(found, begin, stop, end, loadable, visit);
 #endif
 #if defined(__x86_64__)
-    if constexpr (finder == NameFinder::avx2)
+    if constexpr (finder == Isa::avx2)
       find_in_lanes<Avx2Lanes>(found, begin, stop, end, loadable, visit);
 #endif
   }
 }
 
+// The ordinal after a name that ends at `at`, in a line ending at `end`.
+template <Isa isa>
+[[gnu::always_inline]] inline int16_t
+ordinal_after(const unsigned char *at, const unsigned char *end,
+              const unsigned char *loadable) {
+  OrdinalReader reader;
+  read_ordinal_from<isa>(reader, at, end, loadable);
+  return ordinal_of(reader);
+}
+
+// The rule for a line held whole: the first occurrence of every name, then
+// their ordinals in directory order until one is not 0.
+template <Isa isa>
+[[gnu::always_inline]] inline Annotation
+annotate_line_with(const unsigned char *begin, const unsigned char *end,
+                   const unsigned char *loadable) {
+  Occurrences found; // NOLINT(cppcoreguidelines-pro-type-member-init)
+  found.wanted = static_cast<ModuleSet>((1u << module_count) - 1);
+  found.found = 0;
+  find_names<isa>(found, begin, end, end, loadable);
+  for (ModuleSet modules = found.found; modules != 0;
+       modules &= static_cast<ModuleSet>(modules - 1)) {
+    const int module = __builtin_ctz(modules);
+    const int16_t ordinal = ordinal_after<isa>(
+        found.at[module] + search_index.names[module].length, end, loadable);
+    if (ordinal != 0)
+      return annotation_of(static_cast<int16_t>(module), ordinal);
+  }
+  return {false, nullptr, 0};
+}
+
 } // namespace
 
-template <NameFinder finder>
+#if defined(__x86_64__)
+template <>
+[[gnu::target("avx2"), gnu::flatten]] Annotation
+annotate_line<Isa::avx2>(const unsigned char *begin, const unsigned char *end,
+                         const unsigned char *loadable) {
+  return annotate_line_with<Isa::avx2>(begin, end, loadable);
+}
+#endif
+#if defined(__SSE2__)
+template <>
+Annotation annotate_line<Isa::sse2>(const unsigned char *begin,
+                                    const unsigned char *end,
+                                    const unsigned char *loadable) {
+  return annotate_line_with<Isa::sse2>(begin, end, loadable);
+}
+#endif
+template <>
+Annotation annotate_line<Isa::scalar>(const unsigned char *begin,
+                                      const unsigned char *end,
+                                      const unsigned char *loadable) {
+  return annotate_line_with<Isa::scalar>(begin, end, loadable);
+}
+
+Annotation annotate_line(Isa isa, const unsigned char *begin,
+                         const unsigned char *end,
+                         const unsigned char *loadable) {
+  switch (isa) {
+#if defined(__x86_64__)
+  case Isa::avx2:
+    return annotate_line<Isa::avx2>(begin, end, loadable);
+#endif
+#if defined(__SSE2__)
+  case Isa::sse2:
+    return annotate_line<Isa::sse2>(begin, end, loadable);
+#endif
+  default:
+    return annotate_line<Isa::scalar>(begin, end, loadable);
+  }
+}
+
+template <Isa finder>
 [[gnu::always_inline]] inline const unsigned char *
 LineSearch::search_with(const unsigned char *begin, const unsigned char *end,
                         bool last, bool may_read_past, PlainRun plain) {
@@ -642,27 +713,25 @@ LineSearch::search_with(const unsigned char *begin, const unsigned char *end,
 [[gnu::target("avx2"), gnu::flatten]] const unsigned char *
 LineSearch::search_avx2(const unsigned char *begin, const unsigned char *end,
                         bool last, bool may_read_past, PlainRun plain) {
-  return search_with<NameFinder::avx2>(begin, end, last, may_read_past, plain);
+  return search_with<Isa::avx2>(begin, end, last, may_read_past, plain);
 }
 #endif
 
 const unsigned char *LineSearch::search(const unsigned char *begin,
                                         const unsigned char *end, bool last,
-                                        bool may_read_past, NameFinder finder,
+                                        bool may_read_past, Isa finder,
                                         PlainRun plain) {
   switch (finder) {
 #if defined(__x86_64__)
-  case NameFinder::avx2:
+  case Isa::avx2:
     return search_avx2(begin, end, last, may_read_past, plain);
 #endif
 #if defined(__SSE2__)
-  case NameFinder::sse2:
-    return search_with<NameFinder::sse2>(begin, end, last, may_read_past,
-                                         plain);
+  case Isa::sse2:
+    return search_with<Isa::sse2>(begin, end, last, may_read_past, plain);
 #endif
   default:
-    return search_with<NameFinder::scalar>(begin, end, last, may_read_past,
-                                           plain);
+    return search_with<Isa::scalar>(begin, end, last, may_read_past, plain);
   }
 }
 

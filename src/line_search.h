@@ -24,9 +24,9 @@ struct PlainRun {
   const unsigned char *to = nullptr;
 };
 
-// How positions that may begin a name are found: 32 or 16 at a time with
-// AVX2 or SSE2 where the processor has them, one by one elsewhere.
-enum class NameFinder : uint8_t { avx2, sse2, scalar };
+// The instruction set a run uses, chosen once for the whole run: AVX2 or
+// SSE2 where the processor has them, plain code everywhere else.
+enum class Isa : uint8_t { avx2, sse2, scalar };
 
 // The ordinal after a name: one character of any kind is skipped, then
 // blanks, one optional sign and decimal digits, kept modulo 2^16 and read
@@ -39,6 +39,19 @@ struct OrdinalReader {
   uint16_t value = 0; // the digits so far, modulo 2^16
 };
 
+// The annotation of a line held whole, [begin, end) without its line end;
+// bytes up to `loadable` may be loaded (they never count). The line holds
+// the marker: the caller has found it.
+template <Isa isa>
+Annotation annotate_line(const unsigned char *begin, const unsigned char *end,
+                         const unsigned char *loadable);
+Annotation annotate_line(Isa isa, const unsigned char *begin,
+                         const unsigned char *end,
+                         const unsigned char *loadable);
+
+// The rule for a line longer than the input buffer, handed over in pieces:
+// it carries across them what the rule needs (which names have occurred,
+// numbers being read).
 class LineSearch {
 public:
   // A piece that does not end its line is searched up to this many bytes
@@ -57,30 +70,22 @@ public:
   // name is looked for at the positions of `plain`.
   const unsigned char *search(const unsigned char *begin,
                               const unsigned char *end, bool last,
-                              bool may_read_past, NameFinder finder,
+                              bool may_read_past, Isa finder,
                               PlainRun plain = {});
 
   // The annotation for the line searched since start_line, once its last
   // piece is in; `marked` says whether the line holds the marker.
   Annotation result(bool marked) const;
 
-  // Both at once, for a line held whole.
-  Annotation search_line(const unsigned char *begin, const unsigned char *end,
-                         bool may_read_past, NameFinder finder) {
-    start_line();
-    search(begin, end, true, may_read_past, finder);
-    return result(true);
-  }
-
 private:
-  template <NameFinder finder>
+  template <Isa finder>
   const unsigned char *search_with(const unsigned char *begin,
                                    const unsigned char *end, bool last,
                                    bool may_read_past, PlainRun plain);
   const unsigned char *search_avx2(const unsigned char *begin,
                                    const unsigned char *end, bool last,
                                    bool may_read_past, PlainRun plain);
-  template <NameFinder finder>
+  template <Isa finder>
   void read_ordinal(int module, const unsigned char *from,
                     const unsigned char *stop, const unsigned char *end,
                     const unsigned char *loadable, bool last);

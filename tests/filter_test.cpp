@@ -61,14 +61,14 @@ struct FilterRun {
 };
 
 FilterRun run(MemoryStreams &streams, size_t input_capacity,
-              size_t output_capacity, FilterPaths paths) {
+              size_t output_capacity, Isa isa) {
   std::vector<unsigned char> input(input_capacity);
   std::vector<unsigned char> output(output_capacity);
   const ByteStreams byte_streams{&streams, MemoryStreams::read,
                                  MemoryStreams::write};
   const FilterResult result = run_filter_with(
       byte_streams, {input.data(), input.size(), output.data(), output.size()},
-      paths);
+      isa);
   return {result, streams.output};
 }
 
@@ -76,11 +76,11 @@ FilterRun run(MemoryStreams &streams, size_t input_capacity,
 constexpr size_t smallest = minimum_buffer_capacity;
 constexpr size_t smallest_with_slack = 128;
 
-// Runs with the paths under test, or the fastest ones.
-class FilterTest : public testing::TestWithParam<FilterPaths> {
+// Runs with the instruction set under test.
+class FilterTest : public testing::TestWithParam<Isa> {
 protected:
   void SetUp() override {
-    if (!can_run(GetParam().words) || !can_run(GetParam().names))
+    if (!can_run(GetParam()))
       GTEST_SKIP() << "this processor lacks the path";
   }
 
@@ -367,16 +367,12 @@ TEST_P(FilterTest, WritesEachBlockBeforeReadingTheNext) {
   EXPECT_EQ(streams.output_before_read, expected);
 }
 
-// Each block pass with the name search of the same kind, named after it.
-std::string path_name(const testing::TestParamInfo<FilterPaths> &info) {
-  return name_of(info.param.names);
+std::string path_name(const testing::TestParamInfo<Isa> &info) {
+  return name_of(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, FilterTest,
-    testing::Values(FilterPaths{BlockWords::avx2, NameFinder::avx2},
-                    FilterPaths{BlockWords::sse2, NameFinder::sse2},
-                    FilterPaths{BlockWords::scalar, NameFinder::scalar}),
-    path_name);
+INSTANTIATE_TEST_SUITE_P(Paths, FilterTest,
+                         testing::Values(Isa::avx2, Isa::sse2, Isa::scalar),
+                         path_name);
 
 } // namespace

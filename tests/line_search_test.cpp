@@ -37,12 +37,20 @@ struct Held {
   }
 };
 
-std::string search_whole(std::string_view line, NameFinder finder,
-                         bool may_read_past, std::string_view padding = "x") {
+// The line held whole, as the filter annotates a line that fits its
+// buffer; and the same line as the last piece of a long line.
+std::string search_whole(std::string_view line, Isa finder, bool may_read_past,
+                         std::string_view padding = "x") {
   const Held held(line, padding);
+  const unsigned char *loadable =
+      may_read_past ? held.end() + word_slack : held.end();
+  const std::string whole =
+      text_of(annotate_line(finder, held.begin(), held.end(), loadable));
   LineSearch search;
-  return text_of(
-      search.search_line(held.begin(), held.end(), may_read_past, finder));
+  search.start_line();
+  search.search(held.begin(), held.end(), true, may_read_past, finder);
+  EXPECT_EQ(text_of(search.result(true)), whole) << "as one piece";
+  return whole;
 }
 
 // Hands the line over as the filter does with a long line: pieces of
@@ -50,7 +58,7 @@ std::string search_whole(std::string_view line, NameFinder finder,
 // the bytes the previous one held back; `first` makes the first piece
 // shorter, so that the cuts fall everywhere.
 std::string search_in_pieces(std::string_view line, size_t piece, size_t first,
-                             NameFinder finder) {
+                             Isa finder) {
   const Held held(line);
   LineSearch search;
   search.start_line();
@@ -64,7 +72,7 @@ std::string search_in_pieces(std::string_view line, size_t piece, size_t first,
   return text_of(search.result(true));
 }
 
-class LineSearchOnPath : public testing::TestWithParam<NameFinder> {
+class LineSearchOnPath : public testing::TestWithParam<Isa> {
 protected:
   void SetUp() override {
     if (!can_run(GetParam()))
@@ -202,16 +210,16 @@ TEST_P(LineSearchOnPath, StartLineForgetsThePreviousLine) {
   const Held first("imp KERNEL.3");
   const Held second("imp KERNEL.0");
   LineSearch search;
-  search.search_line(first.begin(), first.end(), true, GetParam());
-  EXPECT_EQ(text_of(search.search_line(second.begin(), second.end(), true,
-                                       GetParam())),
-            "");
+  search.start_line();
+  search.search(first.begin(), first.end(), true, true, GetParam());
+  search.start_line();
+  search.search(second.begin(), second.end(), true, true, GetParam());
+  EXPECT_EQ(text_of(search.result(true)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Finders, LineSearchOnPath,
-                         testing::Values(NameFinder::avx2, NameFinder::sse2,
-                                         NameFinder::scalar),
-                         [](const testing::TestParamInfo<NameFinder> &info) {
+                         testing::Values(Isa::avx2, Isa::sse2, Isa::scalar),
+                         [](const testing::TestParamInfo<Isa> &info) {
                            return std::string(name_of(info.param));
                          });
 
