@@ -319,12 +319,19 @@ struct Avx2Words {
   }
   // Copies `size` bytes, reading and writing up to 63 bytes past the end:
   // the first 64 go at once, which is most lines whole, with no loop to
-  // mispredict.
+  // mispredict; longer runs go four vectors to a step.
   [[gnu::target("avx2")]] static void
   copy(unsigned char *to, const unsigned char *from, size_t size) {
     copy_32(to, from);
     copy_32(to + 32, from + 32);
-    for (size_t k = 64; k < size; k += 32)
+    size_t k = 64;
+    for (; k + 128 <= size; k += 128) {
+      copy_32(to + k, from + k);
+      copy_32(to + k + 32, from + k + 32);
+      copy_32(to + k + 64, from + k + 64);
+      copy_32(to + k + 96, from + k + 96);
+    }
+    for (; k < size; k += 32)
       copy_32(to + k, from + k);
   }
   [[gnu::target("avx2")]] static void copy_32(unsigned char *to,
