@@ -19,8 +19,6 @@ using name_index::ModuleSet;
 using name_index::search_index;
 using name_index::word_size;
 
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-
 uint64_t load_word(const unsigned char *at) {
   uint64_t word;
   bytes::copy(reinterpret_cast<unsigned char *>(&word), at, word_size);
@@ -38,15 +36,36 @@ uint64_t load_partial_word(const unsigned char *at, size_t room) {
   return word;
 }
 
+// The first `count` (1 to 7) bytes of a word in memory, the rest zeroed.
+uint64_t first_bytes(uint64_t word, size_t count) {
+  const size_t rest = 8 * (word_size - count);
+  return name_index::big_endian ? word >> rest << rest : word << rest >> rest;
+}
+
 // Eight '0' digits, as a word.
 constexpr uint64_t zero_digits = 0x3030303030303030;
 
-// True when all eight bytes of the word are decimal digits: each has the
-// high nibble 3, and adding 6 carries out of no low nibble.
-bool all_digits(uint64_t word) {
+// The digit test, for eight bytes at once: a byte of the word is a decimal
+// digit when its high nibble is 3 and adding 6 to its low nibble carries
+// out of no nibble. The bytes that are not show as non-zero bits.
+uint64_t non_digits(uint64_t word) {
   constexpr uint64_t high = 0xf0f0f0f0f0f0f0f0;
+  constexpr uint64_t low = 0x0f0f0f0f0f0f0f0f;
   constexpr uint64_t sixes = 0x0606060606060606;
-  return (word & high) == zero_digits && ((word + sixes) & high) == zero_digits;
+  constexpr uint64_t carries = 0x1010101010101010;
+  return ((word & high) ^ zero_digits) | (((word & low) + sixes) & carries);
+}
+
+bool is_digit(unsigned char c) { return (non_digits(c) & 0xff) == 0; }
+
+bool all_digits(uint64_t word) { return non_digits(word) == 0; }
+
+// How many of the word's bytes, first in memory first, are digits before
+// the first that is not; `non` is non_digits(word), not 0.
+size_t leading_digits(uint64_t non) {
+  return static_cast<size_t>(name_index::big_endian ? __builtin_clzll(non)
+                                                    : __builtin_ctzll(non)) /
+         8;
 }
 
 const unsigned char *digits_end_scalar(const unsigned char *at,
@@ -78,6 +97,19 @@ uint32_t eight_digits(uint64_t word) {
 constexpr uint16_t powers_of_ten[word_size + 1] = {
     1, 10, 100, 1000, 10000, 34464, 16960, 38528, 57600};
 
+// The value modulo 2^16 of `value` followed by the first `head` (1 to 7)
+// bytes of `word`, which are digits: read as one word padded in front
+// with '0's.
+uint16_t append_head(uint16_t value, uint64_t word, size_t head) {
+  const size_t shift = 8 * (word_size - head);
+  if constexpr (name_index::big_endian)
+    word = (word >> shift) | (zero_digits << (8 * head));
+  else
+    word = (word << shift) | (zero_digits >> (8 * head));
+  return static_cast<uint16_t>(value * uint32_t{powers_of_ten[head]} +
+                               eight_digits(word));
+}
+
 // The value modulo 2^16 of `value` followed by the digits [from, to). As
 // 10^16 is a multiple of 2^16, only the last sixteen digits can count.
 // They go in whole words of eight, the first few padded in front with
@@ -91,14 +123,7 @@ uint16_t append_digits(uint16_t value, const unsigned char *from,
   }
   const auto head = static_cast<size_t>(to - from) % word_size;
   if (head != 0 && loadable - from >= static_cast<ptrdiff_t>(word_size)) {
-    uint64_t word = load_word(from);
-    const size_t shift = 8 * (word_size - head);
-    if constexpr (name_index::big_endian)
-      word = (word >> shift) | (zero_digits << (8 * head));
-    else
-      word = (word << shift) | (zero_digits >> (8 * head));
-    value = static_cast<uint16_t>(value * uint32_t{powers_of_ten[head]} +
-                                  eight_digits(word));
+    value = append_head(value, load_word(from), head);
     from += head;
   }
   for (; (to - from) % static_cast<ptrdiff_t>(word_size) != 0; ++from)
@@ -111,33 +136,27 @@ uint16_t append_digits(uint16_t value, const unsigned char *from,
 
 // The modules whose names begin at `at`, in a piece ending at `end`: one
 // masked word compare for each name of the group of the byte at `at`,
-// without a branch between them. The word is loaded whole where it may
-// run past `end`; bytes past the end never count, as a name that does not
-// fit is no match.
-template <bool check_fit>
-[[gnu::always_inline]] inline ModuleSet
-names_in_word(const name_index::Group &group, uint64_t word, size_t room) {
-  ModuleSet modules = 0;
-  for (const name_index::Name &name : group.names) {
-    bool match = ((word ^ name.word) & name.mask) == 0;
-    if constexpr (check_fit)
-      match = match && name.length <= room;
-    modules |= static_cast<ModuleSet>(name.module & -ModuleSet{match});
-  }
-  return modules;
-}
-
+// without a branch between them. Bytes past the end are zeroed, so that a
+// name that does not fit, having no zero byte, is no match.
 [[gnu::always_inline]] inline ModuleSet
 names_at(const unsigned char *at, const unsigned char *end,
          const unsigned char *loadable) {
   const name_index::Group &group =
       search_index.groups[search_index.group_of[*at]];
   const auto room = static_cast<size_t>(end - at);
+  uint64_t word;
   if (room >= word_size)
-    return names_in_word<false>(group, load_word(at), room);
-  if (loadable - at >= static_cast<ptrdiff_t>(word_size))
-    return names_in_word<true>(group, load_word(at), room);
-  return names_in_word<true>(group, load_partial_word(at, room), room);
+    word = load_word(at);
+  else if (loadable - at >= static_cast<ptrdiff_t>(word_size))
+    word = first_bytes(load_word(at), room);
+  else
+    word = load_partial_word(at, room);
+  ModuleSet modules = 0;
+  for (const name_index::Name &name : group.names) {
+    const bool match = ((word ^ name.word) & name.mask) == 0;
+    modules |= static_cast<ModuleSet>(name.module & -ModuleSet{match});
+  }
+  return modules;
 }
 
 // The first occurrences in one piece of the names of some modules.
@@ -501,6 +520,21 @@ read_ordinal_from(OrdinalReader &reader, const unsigned char *at,
     phase = Phase::digits;
     [[fallthrough]];
   case Phase::digits: {
+    // Most numbers are shorter than a word: one word read does them.
+    if (loadable - at >= static_cast<ptrdiff_t>(word_size)) {
+      const uint64_t word = load_word(at);
+      const uint64_t non = non_digits(word);
+      if (non != 0) {
+        size_t count = leading_digits(non);
+        if (static_cast<ptrdiff_t>(count) >= end - at)
+          count = static_cast<size_t>(end - at);
+        else
+          phase = Phase::done;
+        if (count != 0)
+          reader.value = append_head(reader.value, word, count);
+        return at + count;
+      }
+    }
     const unsigned char *run = digits_end<finder>(at, end, loadable);
     reader.value = append_digits(reader.value, at, run, loadable);
     if (run < end)
