@@ -136,33 +136,6 @@ struct Annotation {
   uint8_t length; // of the name
 };
 
-// Binary search over one module's ordinals; only rows 0 to count - 1 are
-// read. The rows from `low` to `high` hold the last one whose ordinal is
-// not above the one sought, if any row is. Each step halves them, keeping
-// the upper half when its first row is not above: the steps depend on the
-// count alone, and the choice of half is a select rather than a branch,
-// which would mispredict about every other time.
-inline int find_ordinal_row(int16_t module_index, int16_t ordinal) {
-  const int16_t *ordinals = module_lookup[module_index].ordinals;
-  const int count = module_table[module_index].count;
-  if (count == 0)
-    return -1;
-  int low = 0;
-  for (int rows = count; rows > 1;) { // rows = high - low + 1
-    const int lower_half = rows / 2;
-    const int middle = low + lower_half;
-    low = ordinals[middle] > ordinal ? low : middle;
-    rows -= lower_half;
-  }
-  return ordinals[low] == ordinal ? low : -1;
-}
-
 // The annotation for module `module_index` read with a non-zero
 // `ordinal`: the same search as find_ordinal_name.
-inline Annotation annotation_of(int16_t module_index, int16_t ordinal) {
-  const int row = find_ordinal_row(module_index, ordinal);
-  if (row < 0)
-    return {true, nullptr, 0};
-  return {true, module_table[module_index].entries[row].name,
-          module_lookup[module_index].name_lengths[row]};
-}
+Annotation annotation_of(int16_t module_index, int16_t ordinal);
