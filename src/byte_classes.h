@@ -137,6 +137,17 @@ struct ScalarWords {
                                          const unsigned char *at) {
     return line_start_scalar(lower, at);
   }
+  // The first line feed or Ctrl-Z in the blocks from `at` on that start
+  // at `last` or before, or null with `at` left at the first block after
+  // them.
+  static const unsigned char *find_end(const unsigned char *&at,
+                                       const unsigned char *last) {
+    for (; at <= last; at += block_size)
+      for (int k = 0; k < block_size; ++k)
+        if (at[k] == line_feed || at[k] == end_of_file_byte)
+          return at + k;
+    return nullptr;
+  }
   // Copies exactly `size` bytes.
   static void copy(unsigned char *to, const unsigned char *from, size_t size) {
     bytes::copy(to, from, size);
@@ -201,6 +212,21 @@ struct Sse2Words {
         return at - 16 + (32 - __builtin_clz(found));
     }
     return line_start_scalar(lower, at);
+  }
+  static const unsigned char *find_end(const unsigned char *&at,
+                                       const unsigned char *last) {
+    for (; at <= last; at += block_size) {
+      uint64_t ends = 0;
+      for (ptrdiff_t step = 0; step < 4; ++step) {
+        const __m128i bytes = load(at + 16 * step);
+        ends |= bits(_mm_or_si128(same(bytes, line_feed),
+                                  same(bytes, end_of_file_byte)))
+                << (16 * step);
+      }
+      if (ends != 0)
+        return at + __builtin_ctzll(ends);
+    }
+    return nullptr;
   }
   // Copies `size` bytes, reading and writing up to 15 bytes past the end.
   [[gnu::always_inline]] static void
@@ -305,6 +331,23 @@ struct Avx2Words {
         return at - __builtin_clz(found);
     }
     return line_start_scalar(lower, at);
+  }
+  [[gnu::target("avx2")]] static const unsigned char *
+  find_end(const unsigned char *&at, const unsigned char *last) {
+    const ClassSplats &k = class_splats;
+    for (; at <= last; at += block_size) {
+      const __m256i low = load(at);
+      const __m256i high = load(at + 32);
+      const uint64_t ends =
+          uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
+              same(low, k.line_feed), same(low, k.end_of_file))))} |
+          uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
+              same(high, k.line_feed), same(high, k.end_of_file))))}
+              << 32;
+      if (ends != 0)
+        return at + __builtin_ctzll(ends);
+    }
+    return nullptr;
   }
   [[gnu::target("avx2")]] static ByteClasses classify(const unsigned char *at) {
     const Half low = classify_32(at);

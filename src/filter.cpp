@@ -65,30 +65,37 @@ void require(bool holds) {
     __builtin_trap();
 }
 
-// Appends the annotation, if any, and the line end: with room reserved,
-// in one fixed-size copy of the name.
+// Writes " (name)" and CR LF at `out`, which has annotation_room bytes,
+// in one fixed-size copy of the name; returns how many bytes count.
+size_t put_annotation(unsigned char *out, Annotation annotation) {
+  const bool known = annotation.name != nullptr;
+  const char *name = known ? annotation.name : unknown;
+  const size_t length = known ? annotation.length : unknown_length;
+  out[0] = ' ';
+  out[1] = '(';
+  bytes::copy(out + 2, reinterpret_cast<const unsigned char *>(name),
+              name_copy_size);
+  out[length + 2] = ')';
+  out[length + 3] = carriage_return;
+  out[length + 4] = line_feed;
+  return length + 5;
+}
+
+// Appends the annotation, if any, and the line end.
 void write_line_end(OutputBuffer &output, Annotation annotation) {
   if (!annotation.present) {
     output.put(crlf, sizeof crlf);
     return;
   }
-  const bool known = annotation.name != nullptr;
-  const char *name = known ? annotation.name : unknown;
-  const size_t length = known ? annotation.length : unknown_length;
   if (output.reserve(annotation_room)) {
-    unsigned char *out = output.free_space();
-    out[0] = ' ';
-    out[1] = '(';
-    bytes::copy(out + 2, reinterpret_cast<const unsigned char *>(name),
-                name_copy_size);
-    out[length + 2] = ')';
-    out[length + 3] = carriage_return;
-    out[length + 4] = line_feed;
-    output.commit(length + 5);
+    output.commit(put_annotation(output.free_space(), annotation));
     return;
   }
+  const bool known = annotation.name != nullptr;
+  const char *name = known ? annotation.name : unknown;
   output.put(reinterpret_cast<const unsigned char *>(" ("), 2);
-  output.put(reinterpret_cast<const unsigned char *>(name), length);
+  output.put(reinterpret_cast<const unsigned char *>(name),
+             known ? annotation.length : unknown_length);
   output.put(reinterpret_cast<const unsigned char *>(")\r\n"), 3);
 }
 
@@ -297,8 +304,16 @@ inline void Filter<Words>::end_line(const unsigned char *lf) {
   const unsigned char *content_end = has_cr ? lf - 1 : lf;
   const Annotation found = annotation(content_end);
   if (found.present) {
-    copy_out(pending_, content_end, nullptr, 0);
-    write_line_end(output_, found);
+    const auto size = static_cast<size_t>(content_end - pending_);
+    if (word_copies_ && size <= short_copy &&
+        output_.reserve(size + annotation_room)) {
+      unsigned char *out = output_.free_space();
+      Words::copy(out, pending_, size);
+      output_.commit(size + put_annotation(out + size, found));
+    } else {
+      copy_out(pending_, content_end, nullptr, 0);
+      write_line_end(output_, found);
+    }
     pending_ = lf + 1;
   } else if (!has_cr) {
     copy_out(pending_, lf, cr_only, 1);
@@ -319,6 +334,11 @@ Filter<Words>::line_end(const unsigned char *from,
                         const unsigned char *&resume) {
   const unsigned char *const end = end_at_;
   const unsigned char *const last = end - classified_reach;
+  if (marked_) {
+    // Only the end is looked for.
+    if (const unsigned char *stop = Words::find_end(from, last))
+      return stop;
+  }
   while (from < end) {
     if constexpr (Words::skips_plain) {
       if (long_line_ && from <= last) {
@@ -363,7 +383,9 @@ Filter<Words>::scan_lines(const unsigned char *at,
   // ends, where no block is quiet.
   bool quiet_likely = true;
   while (at < end) {
-    if (quiet_likely && at != line_at_ && at <= last)
+    // Where a line starts, the byte before it is a line feed, or there is
+    // none before the buffer.
+    if (quiet_likely && at != input_ && at <= last)
       at = Words::skip_quiet(at, last);
     int n = static_cast<int>(block_size);
     const ByteClasses classes = at <= last
@@ -372,47 +394,75 @@ Filter<Words>::scan_lines(const unsigned char *at,
     if (n == 0)
       break; // a marker may begin here
     const uint64_t cr_before =
-        at != line_at_ && at[-1] == carriage_return ? 1 : 0;
+        at != input_ && at[-1] == carriage_return ? 1 : 0;
     const uint64_t bare =
         classes.line_feeds & ~((classes.carriage_returns << 1) | cr_before);
+    const uint64_t ends = classes.line_feeds | classes.end_of_file;
     quiet_likely = bare == 0;
-    const uint64_t others = classes.end_of_file | classes.markers;
-    const uint64_t first_other = others & -others;
-    // The bare line feeds before any Ctrl-Z or marker: their CRs go in at
-    // once.
-    const uint64_t plain_bare = others != 0 ? bare & (first_other - 1) : bare;
-    if (plain_bare != 0) {
-      insert_carriage_returns(at, plain_bare);
-      line_at_ = at + (64 - __builtin_clzll(plain_bare));
-      floor = line_at_;
-    }
-    if (others == 0) {
+    if ((classes.end_of_file | classes.markers) == 0) {
+      // Most blocks: at most CRs go in.
+      if (bare != 0) {
+        insert_carriage_returns(at, bare);
+        line_at_ = at + (64 - __builtin_clzll(bare));
+        floor = line_at_;
+      }
       at += n;
       continue;
     }
-    const int k = __builtin_ctzll(others);
-    line_at_ = start_of_line(at, classes.line_feeds, k, floor);
-    if ((classes.end_of_file & first_other) != 0) {
-      end_of_file = at + k;
-      return at + k;
+    // The events of the block, in order; a marked line that ends in it
+    // leaves the rest of the block to go on with.
+    uint64_t live = ~uint64_t{0};
+    for (;;) {
+      const uint64_t others = (classes.end_of_file | classes.markers) & live;
+      const uint64_t first_other = others & -others;
+      // The bare line feeds before any Ctrl-Z or marker: their CRs go in
+      // at once.
+      const uint64_t plain_bare =
+          bare & live & (others != 0 ? first_other - 1 : ~uint64_t{0});
+      if (plain_bare != 0) {
+        insert_carriage_returns(at, plain_bare);
+        line_at_ = at + (64 - __builtin_clzll(plain_bare));
+        floor = line_at_;
+      }
+      if (others == 0)
+        break;
+      const int k = __builtin_ctzll(others);
+      line_at_ = start_of_line(at, classes.line_feeds, k, floor);
+      if ((classes.end_of_file & first_other) != 0) {
+        end_of_file = at + k;
+        return at + k;
+      }
+      // A marked line: its end is most often in the same block.
+      marked_ = true;
+      const uint64_t after = ends & from_bit(k);
+      if (after == 0) {
+        const unsigned char *resume = nullptr;
+        const unsigned char *stop = line_end(at + n, resume);
+        if (stop == nullptr)
+          return resume;
+        if (*stop == end_of_file_byte) {
+          end_of_file = stop;
+          return stop;
+        }
+        end_line(stop);
+        n = static_cast<int>(stop + 1 - at); // go on after the line
+        floor = stop + 1;
+        quiet_likely = true;
+        break;
+      }
+      const int stop_bit = __builtin_ctzll(after);
+      const unsigned char *stop = at + stop_bit;
+      if ((classes.end_of_file & after & -after) != 0) {
+        end_of_file = stop;
+        return stop;
+      }
+      end_line(stop);
+      floor = stop + 1;
+      if (stop_bit == 63)
+        break;
+      live = from_bit(stop_bit + 1);
     }
-    // A marked line: its end is most often in the same block.
-    marked_ = true;
-    const uint64_t ends =
-        (classes.line_feeds | classes.end_of_file) & from_bit(k);
-    const unsigned char *resume = nullptr;
-    const unsigned char *stop =
-        ends != 0 ? at + __builtin_ctzll(ends) : line_end(at + n, resume);
-    if (stop == nullptr)
-      return resume;
-    if (*stop == end_of_file_byte) {
-      end_of_file = stop;
-      return stop;
-    }
-    end_line(stop);
-    at = stop + 1;
-    floor = at;
-    quiet_likely = true;
+    at += n;
   }
   if (at > floor) {
     const unsigned char *start = Words::line_start(floor, at);

@@ -632,6 +632,38 @@ ordinal_after(const unsigned char *at, const unsigned char *end,
   return ordinal_of(reader);
 }
 
+// The first occurrences of the names in a line of at most two vectors of
+// AVX2 lanes, with room to load past it: each place a name's first two
+// bytes stand is confirmed on its own. False when the line holds too many
+// such places, which the general search handles better.
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] bool
+find_names_in_short_line(Occurrences &found, const unsigned char *begin,
+                         const unsigned char *end,
+                         const unsigned char *loadable) {
+  constexpr int few_starts = 4;
+  const Avx2Lanes lanes;
+  const auto length = static_cast<int>(end - begin);
+  uint64_t starts = lanes.name_starts(begin);
+  if (length > Avx2Lanes::width)
+    starts |= lanes.name_starts(begin + Avx2Lanes::width) << Avx2Lanes::width;
+  if (length < 64)
+    starts &= (uint64_t{1} << length) - 1;
+  if (__builtin_popcountll(starts) > few_starts)
+    return false;
+  for (; starts != 0; starts &= starts - 1) {
+    const unsigned char *at = begin + __builtin_ctzll(starts);
+    const ModuleSet modules = names_at(at, end, loadable) & found.wanted;
+    for (ModuleSet left = modules; left != 0;
+         left &= static_cast<ModuleSet>(left - 1))
+      found.at[__builtin_ctz(left)] = at;
+    found.found |= modules;
+    found.wanted = static_cast<ModuleSet>(found.wanted & ~modules);
+  }
+  return true;
+}
+#endif
+
 // The rule for a line held whole: the first occurrence of every name, then
 // their ordinals in directory order until one is not 0.
 template <Isa isa>
@@ -641,7 +673,17 @@ annotate_line_with(const unsigned char *begin, const unsigned char *end,
   Occurrences found; // NOLINT(cppcoreguidelines-pro-type-member-init)
   found.wanted = static_cast<ModuleSet>((1u << module_count) - 1);
   found.found = 0;
-  find_names<isa>(found, begin, end, end, loadable);
+  bool searched = false;
+#if defined(__x86_64__)
+  if constexpr (isa == Isa::avx2)
+    searched = end - begin <= 64 && loadable - begin >= 64 + 8 &&
+               find_names_in_short_line(found, begin, end, loadable);
+#endif
+  if (!searched) {
+    found.wanted = static_cast<ModuleSet>((1u << module_count) - 1);
+    found.found = 0;
+    find_names<isa>(found, begin, end, end, loadable);
+  }
   for (ModuleSet modules = found.found; modules != 0;
        modules &= static_cast<ModuleSet>(modules - 1)) {
     const int module = __builtin_ctz(modules);
