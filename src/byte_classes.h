@@ -32,7 +32,6 @@ struct ByteClasses {
 // One block, and the bytes `classify` reads of it: the marker test looks
 // two bytes past the block.
 inline constexpr ptrdiff_t block_size = 64;
-inline constexpr ptrdiff_t classified_reach = block_size + 2;
 
 inline constexpr unsigned char line_feed = '\n';
 inline constexpr unsigned char carriage_return = '\r';
@@ -40,6 +39,9 @@ inline constexpr unsigned char end_of_file_byte = 0x1a; // Ctrl-Z ends DOS text
 
 // The marker, spelled once: "imp" begins at `at`, in data ending at `end`.
 inline constexpr unsigned char marker[] = {'i', 'm', 'p'};
+// What `classify` reads of a block: the marker test reads past its end.
+inline constexpr ptrdiff_t classified_reach =
+    block_size + static_cast<ptrdiff_t>(sizeof marker) - 1;
 inline bool is_marker(const unsigned char *at, const unsigned char *end) {
   return end - at >= 3 && at[0] == marker[0] && at[1] == marker[1] &&
          at[2] == marker[2];
@@ -48,39 +50,27 @@ inline bool is_marker(const unsigned char *at, const unsigned char *end) {
 // The bytes that matter within a long line: those that end it or the
 // input, begin the marker, or begin a module name. A block of 64 without
 // any of them needs neither the pass nor the name search; the vector
-// classifier finds them with one pair of nibble-table lookups, where each
-// high nibble of these bytes has a bit of its own, so that the two
-// lookups meet for exactly these bytes.
-struct PlainTables {
-  unsigned char low[16];
-  unsigned char high[16];
-  int high_nibbles; // how many distinct ones: the bits used
-};
-
-constexpr PlainTables build_plain_tables() {
-  PlainTables tables{};
+// classifier finds them with one pair of nibble-table lookups.
+constexpr name_index::NibbleTables build_plain_tables() {
   unsigned char bytes[3 + name_index::max_modules] = {
       line_feed, end_of_file_byte, marker[0]};
   int count = 3;
   for (int k = 0; k < name_index::search_index.first_byte_count; ++k)
     bytes[count++] = name_index::search_index.first_bytes[k];
-  int bit_of_high[16] = {};
-  for (int k = 0; k < count; ++k) {
-    const int high = bytes[k] >> 4;
-    if (bit_of_high[high] == 0)
-      bit_of_high[high] = 1 << tables.high_nibbles++;
-    if (tables.high_nibbles > 8)
-      return tables; // caught below
-    tables.high[high] = static_cast<unsigned char>(bit_of_high[high]);
-    tables.low[bytes[k] & 15] |= static_cast<unsigned char>(bit_of_high[high]);
-  }
-  return tables;
+  return name_index::nibble_tables_of(bytes, count);
 }
 
-inline constexpr PlainTables plain_tables = build_plain_tables();
+inline constexpr name_index::NibbleTables plain_tables = build_plain_tables();
 static_assert(plain_tables.high_nibbles <= 8,
               "the bytes that matter in a long line have at most eight "
               "distinct high nibbles, one bit each in a byte-wide table");
+
+// The line feeds of a block that have no CR before them, given its
+// classes and whether the byte before the block is a CR.
+constexpr uint64_t bare_line_feeds(const ByteClasses &classes, bool cr_before) {
+  return classes.line_feeds &
+         ~((classes.carriage_returns << 1) | (cr_before ? 1 : 0));
+}
 
 // Reads at[0] to at[65].
 inline ByteClasses classify_scalar(const unsigned char *at) {
@@ -113,10 +103,8 @@ inline const unsigned char *line_start_scalar(const unsigned char *lower,
 // without a CR before it. Reads at[-1] to at[65].
 inline bool quiet_by_classes(const ByteClasses &classes,
                              const unsigned char *at) {
-  const uint64_t cr_before = at[-1] == carriage_return ? 1 : 0;
-  const uint64_t bare =
-      classes.line_feeds & ~((classes.carriage_returns << 1) | cr_before);
-  return (bare | classes.end_of_file | classes.markers) == 0;
+  return (bare_line_feeds(classes, at[-1] == carriage_return) |
+          classes.end_of_file | classes.markers) == 0;
 }
 
 struct ScalarWords {
@@ -187,20 +175,8 @@ struct Sse2Words {
   }
   static const unsigned char *skip_quiet(const unsigned char *at,
                                          const unsigned char *last) {
-    for (; at <= last; at += block_size) {
-      __m128i any = _mm_setzero_si128();
-      for (ptrdiff_t step = 0; step < 4; ++step) {
-        const unsigned char *word = at + 16 * step;
-        const __m128i bytes = load(word);
-        const __m128i bare = _mm_andnot_si128(
-            same(load(word - 1), carriage_return), same(bytes, line_feed));
-        any = _mm_or_si128(
-            any, _mm_or_si128(_mm_or_si128(bare, same(bytes, end_of_file_byte)),
-                              marker_16(word, bytes)));
-      }
-      if (_mm_movemask_epi8(any) != 0)
-        break;
-    }
+    while (at <= last && quiet_by_classes(classify(at), at))
+      at += block_size;
     return at;
   }
   static const unsigned char *line_start(const unsigned char *lower,

@@ -393,10 +393,8 @@ Filter<Words>::scan_lines(const unsigned char *at,
                                     : classify_tail(at, end, more_to_come_, n);
     if (n == 0)
       break; // a marker may begin here
-    const uint64_t cr_before =
-        at != input_ && at[-1] == carriage_return ? 1 : 0;
     const uint64_t bare =
-        classes.line_feeds & ~((classes.carriage_returns << 1) | cr_before);
+        bare_line_feeds(classes, at != input_ && at[-1] == carriage_return);
     const uint64_t ends = classes.line_feeds | classes.end_of_file;
     quiet_likely = bare == 0;
     if ((classes.end_of_file | classes.markers) == 0) {

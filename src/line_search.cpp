@@ -284,8 +284,8 @@ public:
     return static_cast<uint32_t>(_mm256_movemask_epi8(found));
   }
   [[gnu::target("avx2")]] Avx2Lanes()
-      : low_table(nibble_table(search_index.low_nibble)),
-        high_table(nibble_table(search_index.high_nibble)),
+      : low_table(nibble_table(name_index::first_byte_tables.low)),
+        high_table(nibble_table(name_index::first_byte_tables.high)),
         second_tables{nibble_table(search_index.second_low[0]),
                       nibble_table(search_index.second_low[1])},
         second_high(

@@ -1,15 +1,15 @@
-// The annotation rule for one line: module by module in directory order,
-// the first occurrence of the module's name; skip it and one more
+// The annotation rule for one marked line: module by module in directory
+// order, the first occurrence of the module's name; skip it and one more
 // character, and read a signed decimal ordinal there. The first module
-// with a non-zero ordinal decides the line's annotation, if the line holds
-// the marker "imp" (which the caller finds as it splits lines).
+// with a non-zero ordinal decides the line's annotation. The caller finds
+// the marker "imp" as it splits lines, and calls this only for marked
+// lines.
 //
-// One search serves every line: a line held whole is one piece, and a
-// line longer than the input buffer is handed over in pieces, with what
-// the rule needs (which names have occurred, numbers being read) carried
-// from one piece to the next. One pass over a piece finds the first
-// occurrence of every name: positions that hold the first byte of some
-// name are found in bulk, and each is confirmed by comparing masked words.
+// Both forms share the same steps (the name finder, the masked-word
+// confirm, the ordinal reader): `annotate_line` takes a line held whole and
+// keeps no state; `LineSearch` takes a line longer than the input buffer
+// piece by piece, and carries across pieces what the rule needs (which
+// names have occurred, numbers being read).
 #pragma once
 
 #include "name_index.h"
@@ -57,6 +57,9 @@ public:
   // A piece that does not end its line is searched up to this many bytes
   // short of its end, as a name found there could run on into the next.
   static constexpr size_t held_back = name_index::word_size - 1;
+  // Where a number's reading goes on is kept as a byte count from the start
+  // of the next piece, which is at most the bytes held back.
+  static_assert(held_back <= UINT8_MAX, "resume_ counts the held-back bytes");
 
   // Starts a new line.
   void start_line();
