@@ -456,6 +456,8 @@ Filter<Words>::scan_lines(const unsigned char *at,
       }
       end_line(stop);
       floor = stop + 1;
+      if (stop_bit == 63)
+        break;
       live = from_bit(stop_bit + 1);
     }
     at += n;
