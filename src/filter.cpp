@@ -108,17 +108,14 @@ constexpr uint64_t from_bit(int k) { return ~uint64_t{0} << k; }
 // before a marker that may run on past `end`.
 ByteClasses classify_tail(const unsigned char *at, const unsigned char *end,
                           bool more_to_come, int &n) {
-  const ptrdiff_t left = end - at;
-  n = left < block_size ? static_cast<int>(left) : static_cast<int>(block_size);
+  ptrdiff_t left = end - at;
   if (more_to_come) {
-    const unsigned char *cut = nullptr;
-    if (end[-1] == 'i')
-      cut = end - 1;
-    else if (left >= 2 && end[-2] == 'i' && end[-1] == 'm')
-      cut = end - 2;
-    if (cut != nullptr && cut - at < n)
-      n = static_cast<int>(cut - at);
+    if (end[-1] == marker[0])
+      left -= 1;
+    else if (left >= 2 && end[-2] == marker[0] && end[-1] == marker[1])
+      left -= 2;
   }
+  n = left < block_size ? static_cast<int>(left) : static_cast<int>(block_size);
   ByteClasses classes{0, 0, 0, 0};
   for (int k = 0; k < n; ++k) {
     const uint64_t bit = uint64_t{1} << k;
@@ -576,23 +573,15 @@ Isa best_isa() {
 }
 
 bool can_run(Isa isa) {
-  switch (isa) {
-  case Isa::avx2:
 #if defined(__x86_64__)
+  if (isa == Isa::avx2)
     return have_avx2();
-#else
-    return false;
 #endif
-  case Isa::sse2:
 #if defined(__SSE2__)
+  if (isa == Isa::sse2)
     return true;
-#else
-    return false;
 #endif
-  case Isa::scalar:
-    return true;
-  }
-  return false;
+  return isa == Isa::scalar;
 }
 
 FilterResult run_filter_with(const ByteStreams &streams,

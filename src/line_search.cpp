@@ -634,8 +634,9 @@ ordinal_after(const unsigned char *at, const unsigned char *end,
 
 // The first occurrences of the names in a line of at most two vectors of
 // AVX2 lanes, with room to load past it: each place a name's first two
-// bytes stand is confirmed on its own. False when the line holds too many
-// such places, which the general search handles better.
+// bytes stand is confirmed on its own. False, with `found` untouched, when
+// the line holds too many such places, which the general search handles
+// better.
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] bool
 find_names_in_short_line(Occurrences &found, const unsigned char *begin,
@@ -664,6 +665,21 @@ find_names_in_short_line(Occurrences &found, const unsigned char *begin,
 }
 #endif
 
+// The first occurrences of the names in a line held whole.
+template <Isa isa>
+[[gnu::always_inline]] inline void
+find_line_names(Occurrences &found, const unsigned char *begin,
+                const unsigned char *end, const unsigned char *loadable) {
+#if defined(__x86_64__)
+  if constexpr (isa == Isa::avx2) {
+    if (end - begin <= 64 && loadable - begin >= 64 + 8 &&
+        find_names_in_short_line(found, begin, end, loadable))
+      return;
+  }
+#endif
+  find_names<isa>(found, begin, end, end, loadable);
+}
+
 // The rule for a line held whole: the first occurrence of every name, then
 // their ordinals in directory order until one is not 0.
 template <Isa isa>
@@ -673,17 +689,7 @@ annotate_line_with(const unsigned char *begin, const unsigned char *end,
   Occurrences found; // NOLINT(cppcoreguidelines-pro-type-member-init)
   found.wanted = static_cast<ModuleSet>((1u << module_count) - 1);
   found.found = 0;
-  bool searched = false;
-#if defined(__x86_64__)
-  if constexpr (isa == Isa::avx2)
-    searched = end - begin <= 64 && loadable - begin >= 64 + 8 &&
-               find_names_in_short_line(found, begin, end, loadable);
-#endif
-  if (!searched) {
-    found.wanted = static_cast<ModuleSet>((1u << module_count) - 1);
-    found.found = 0;
-    find_names<isa>(found, begin, end, end, loadable);
-  }
+  find_line_names<isa>(found, begin, end, loadable);
   for (ModuleSet modules = found.found; modules != 0;
        modules &= static_cast<ModuleSet>(modules - 1)) {
     const int module = __builtin_ctz(modules);
