@@ -72,10 +72,12 @@ constexpr uint64_t bare_line_feeds(const ByteClasses &classes, bool cr_before) {
          ~((classes.carriage_returns << 1) | (cr_before ? 1 : 0));
 }
 
-// Reads at[0] to at[65].
-inline ByteClasses classify_scalar(const unsigned char *at) {
+// The classes of the `n` bytes at `at` (n at most a block), in data that
+// ends at `end`, one byte at a time.
+inline ByteClasses classify_bytes(const unsigned char *at, int n,
+                                  const unsigned char *end) {
   ByteClasses classes{0, 0, 0, 0};
-  for (int k = 0; k < block_size; ++k) {
+  for (int k = 0; k < n; ++k) {
     const uint64_t bit = uint64_t{1} << k;
     const unsigned char c = at[k];
     if (c == line_feed)
@@ -84,10 +86,15 @@ inline ByteClasses classify_scalar(const unsigned char *at) {
       classes.carriage_returns |= bit;
     else if (c == end_of_file_byte)
       classes.end_of_file |= bit;
-    else if (is_marker(at + k, at + classified_reach))
+    else if (is_marker(at + k, end))
       classes.markers |= bit;
   }
   return classes;
+}
+
+// A whole block; reads at[0] to at[65].
+inline ByteClasses classify_scalar(const unsigned char *at) {
+  return classify_bytes(at, block_size, at + classified_reach);
 }
 
 // After the last line feed in [lower, at), or `lower` when there is none,

@@ -116,20 +116,7 @@ ByteClasses classify_tail(const unsigned char *at, const unsigned char *end,
       left -= 2;
   }
   n = left < block_size ? static_cast<int>(left) : static_cast<int>(block_size);
-  ByteClasses classes{0, 0, 0, 0};
-  for (int k = 0; k < n; ++k) {
-    const uint64_t bit = uint64_t{1} << k;
-    const unsigned char c = at[k];
-    if (c == line_feed)
-      classes.line_feeds |= bit;
-    else if (c == carriage_return)
-      classes.carriage_returns |= bit;
-    else if (c == end_of_file_byte)
-      classes.end_of_file |= bit;
-    else if (is_marker(at + k, end))
-      classes.markers |= bit;
-  }
-  return classes;
+  return classify_bytes(at, n, end);
 }
 
 template <class Words> class Filter {
