@@ -1,9 +1,12 @@
-// The word-level work of the block pass. `classify` finds, in one block of
-// 64 input bytes, where the line feeds, carriage returns, Ctrl-Z bytes and
-// starts of the marker "imp" are, one bit per byte; `copy` moves short
-// runs of bytes in whole words. AVX2 does both thirty-two bytes to a step
-// where the processor has it, SSE2 sixteen on any x86-64; the plain loops
-// give the same results everywhere, the MS-DOS build among them.
+// The word-level work of the block pass, once per instruction set.
+// `classify` finds, in one block of 64 input bytes, where the line feeds,
+// CRs, Ctrl-Z bytes and starts of the marker "imp" are, one bit per byte;
+// `skip_quiet` passes over blocks that need no work, `find_end` looks for
+// a line's end only, `line_start` looks back for one, `skip_plain` (AVX2)
+// passes over the plain runs of a long line, and `copy` moves runs of
+// bytes in whole words. AVX2 does this thirty-two bytes to a step where the
+// processor has it, SSE2 sixteen on any x86-64; the plain loops give the
+// same results everywhere, the MS-DOS and browser builds among them.
 #pragma once
 
 #include "buffer_slack.h"
