@@ -142,6 +142,10 @@ const LineCase line_cases[] = {
     {"imp SYSTEM.20", " (A20_PROC)"},
     {"imp WIN87EM.1", " (__FPMATH)"},
     {"imp EGCN4.500", " (USERREPAINTDISABLE)"},
+    // More places a name may begin than a short line's search takes on
+    // one by one.
+    {"GDGDGDGDGDGD imp GDI.1", " (SETBKCOLOR)"},
+    {"KEKEKEKEKE imp KEYBOARD.1 KERNEL.1", " (FATALEXIT)"},
 };
 
 TEST_P(LineSearchOnPath, AppliesTheRuleToWholeAndSplitLines) {
@@ -181,6 +185,24 @@ TEST_P(LineSearchOnPath, CarriesNamesAndNumbersAcrossPieces) {
         ASSERT_EQ(search_in_pieces(line, piece, piece, GetParam()), expected)
             << piece;
     }
+}
+
+// A reference at every place of lines around the length that two vectors
+// of lanes hold, with the bytes after the line loadable or not, and names
+// in them.
+TEST_P(LineSearchOnPath, FindsAReferenceAtEveryPlaceOfAShortLine) {
+  for (size_t length = 40; length <= 80; ++length)
+    for (std::string_view reference : {"USER.1", "GDI.0 KERNEL.3", "SYSTEM"})
+      for (size_t at = 0; at + reference.size() <= length; ++at) {
+        std::string line(length, 'i');
+        line.replace(at, reference.size(), reference);
+        line.replace(at < 3 ? length - 3 : 0, 3, "imp");
+        SCOPED_TRACE(line);
+        const std::string expected = model::annotation(line);
+        // Names past the end must not count.
+        EXPECT_EQ(search_whole(line, GetParam(), true, "KERNEL.3 "), expected);
+        EXPECT_EQ(search_whole(line, GetParam(), false, "KERNEL.3 "), expected);
+      }
 }
 
 // Runs of digits of every length up to past two vectors, ending in the
