@@ -16,6 +16,8 @@ namespace {
 constexpr int most_rows() {
   int most = 0;
   for (const ModuleEntry &module : module_table)
+    // No <algorithm> in the freestanding build.
+    // cppcheck-suppress useStlAlgorithm
     most = module.count > most ? module.count : most;
   return most;
 }
