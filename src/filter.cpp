@@ -105,9 +105,12 @@ constexpr uint64_t from_bit(int k) { return ~uint64_t{0} << k; }
 // The classes of the `n` bytes at `at` (n at most a block) in data that
 // ends at `end`, one byte at a time: for the last bytes read, which are
 // too few for a whole block. With `more_to_come`, the count is cut short
-// before a marker that may run on past `end`.
-ByteClasses classify_tail(const unsigned char *at, const unsigned char *end,
-                          bool more_to_come, int &n) {
+// before a marker that may run on past `end`. Plain code, kept out of
+// line: it runs once or twice a read, and inlined it only crowds the block
+// loop's registers.
+[[gnu::noinline]] ByteClasses classify_tail(const unsigned char *at,
+                                            const unsigned char *end,
+                                            bool more_to_come, int &n) {
   ptrdiff_t left = end - at;
   if (more_to_come) {
     if (end[-1] == marker[0])
