@@ -255,10 +255,12 @@ struct Avx2Words {
   [[gnu::target("avx2")]] static Half classify_32(const unsigned char *at) {
     const ClassSplats &k = opaque(class_splats);
     const __m256i bytes = load(at);
-    const uint32_t markers =
-        where(bytes, k.i) & where(load(at + 1), k.m) & where(load(at + 2), k.p);
+    const __m256i markers = _mm256_and_si256(
+        _mm256_and_si256(same(bytes, k.i), same(load(at + 1), k.m)),
+        same(load(at + 2), k.p));
     return {where(bytes, k.line_feed), where(bytes, k.carriage_return),
-            where(bytes, k.end_of_file), markers};
+            where(bytes, k.end_of_file),
+            static_cast<uint32_t>(_mm256_movemask_epi8(markers))};
   }
   // Anything in the 32 bytes at `at` that makes a block not quiet, with
   // the bytes compared with held in registers by the caller.
@@ -311,8 +313,9 @@ struct Avx2Words {
   }
   [[gnu::target("avx2")]] static const unsigned char *
   line_start(const unsigned char *lower, const unsigned char *at) {
+    const ClassSplats &k = opaque(class_splats);
     for (; at - lower >= 32; at -= 32) {
-      const uint32_t found = where(load(at - 32), class_splats.line_feed);
+      const uint32_t found = where(load(at - 32), k.line_feed);
       if (found != 0)
         return at - __builtin_clz(found);
     }
