@@ -19,13 +19,10 @@ const unsigned char *bytes_of(const std::string &text) {
   return reinterpret_cast<const unsigned char *>(text.data());
 }
 
-const NameFinder finders[] = {NameFinder::avx2, NameFinder::sse2,
-                              NameFinder::scalar};
-const BlockWords block_words[] = {BlockWords::avx2, BlockWords::sse2,
-                                  BlockWords::scalar};
+const Isa finders[] = {Isa::avx2, Isa::sse2, Isa::scalar};
 
 void search_marked_line(benchmark::State &state) {
-  const NameFinder finder = finders[state.range(0)];
+  const Isa finder = finders[state.range(0)];
   if (!can_run(finder)) {
     state.SkipWithError("this processor lacks the path");
     return;
@@ -37,15 +34,14 @@ void search_marked_line(benchmark::State &state) {
       "1000:00BE  9A FF FF 00 00    call    far ptr imp GDI.350",
       "1000:1C2E  9A FF FF 00 00    call    far ptr imp USER.108",
       "1000:E0B4  9A FF FF 00 00    call    far ptr imp SYSTEM.6"};
-  LineSearch search;
   size_t i = 0;
   for (std::string &line : lines)
     line.append(word_slack, '\0');
   for (auto _ : state) {
     const std::string &line = lines[i++ % lines.size()];
-    benchmark::DoNotOptimize(search.search_line(
-        bytes_of(line), bytes_of(line) + line.size() - word_slack, true,
-        finder));
+    const unsigned char *end = bytes_of(line) + line.size() - word_slack;
+    benchmark::DoNotOptimize(
+        annotate_line(finder, bytes_of(line), end, end + word_slack));
   }
 }
 BENCHMARK(search_marked_line)->ArgName("finder")->DenseRange(0, 2);
@@ -63,9 +59,8 @@ BENCHMARK(find_name);
 
 // The filter over 16 MiB of listing in memory, written to nowhere.
 void whole_filter(benchmark::State &state) {
-  const BlockWords words = block_words[state.range(0)];
-  const NameFinder finder = finders[state.range(0)];
-  if (!can_run(words)) {
+  const Isa isa = finders[state.range(0)];
+  if (!can_run(isa)) {
     state.SkipWithError("this processor lacks the path");
     return;
   }
@@ -99,7 +94,7 @@ void whole_filter(benchmark::State &state) {
     source.at = 0;
     run_filter_with(streams,
                     {input.data(), input.size(), output.data(), output.size()},
-                    {words, finder});
+                    isa);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(listing.size()));

@@ -38,7 +38,7 @@ struct Setup {
   size_t input_capacity = size_t{16} * 1024;
   size_t output_capacity = size_t{16} * 1024;
   std::vector<size_t> read_sizes; // used in turn; empty: as much as fits
-  FilterPaths paths = best_paths();
+  Isa isa = best_isa();
   bool fail_read_at_end = false;
   size_t fail_write_after = SIZE_MAX; // bytes accepted before writes fail
 };
@@ -60,7 +60,7 @@ public:
     const ByteStreams streams{this, read, write};
     return run_filter_with(streams,
                            {in_.data(), in_.size(), out_.data(), out_.size()},
-                           setup_.paths);
+                           setup_.isa);
   }
 
   const std::string &output() const { return output_; }
@@ -151,18 +151,11 @@ size_t size_from(uint8_t byte) {
                     : 128 + (size_t{byte} - 128) * 64;
 }
 
-// The paths a byte picks, of those this processor can run.
-FilterPaths paths_from(uint8_t byte) {
-  const BlockWords words[] = {BlockWords::avx2, BlockWords::sse2,
-                              BlockWords::scalar};
-  const NameFinder names[] = {NameFinder::avx2, NameFinder::sse2,
-                              NameFinder::scalar};
-  FilterPaths paths{words[byte % 3], names[(byte / 3) % 3]};
-  if (!can_run(paths.words))
-    paths.words = BlockWords::scalar;
-  if (!can_run(paths.names))
-    paths.names = NameFinder::scalar;
-  return paths;
+// The instruction set a byte picks, of those this processor can run.
+Isa isa_from(uint8_t byte) {
+  const Isa all[] = {Isa::avx2, Isa::sse2, Isa::scalar};
+  const Isa isa = all[byte % 3];
+  return can_run(isa) ? isa : Isa::scalar;
 }
 
 uint8_t byte_at(const uint8_t *data, size_t size, size_t at) {
@@ -185,12 +178,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   sizes.output_capacity = size_from(byte_at(data, size, 1));
   for (size_t at = 2; at < 6; ++at)
     sizes.read_sizes.push_back(size_from(byte_at(data, size, at)));
-  sizes.paths = paths_from(byte_at(data, size, 8));
+  sizes.isa = isa_from(byte_at(data, size, 8));
   Streams resized(input, sizes);
   require(resized.run() == FilterResult::finished,
           "a run with other sizes did not finish");
   require(resized.output() == expected,
-          "other buffer or read sizes or paths changed the output");
+          "other buffer or read sizes or instruction sets changed the output");
 
   Setup read_failure;
   read_failure.input_capacity = sizes.output_capacity;

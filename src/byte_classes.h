@@ -1,13 +1,17 @@
-// The word-level work of the block pass. `classify` finds, in one block of
-// 64 input bytes, where the line feeds, carriage returns, Ctrl-Z bytes and
-// starts of the marker "imp" are, one bit per byte; `copy` moves short
-// runs of bytes in whole words. AVX2 does both thirty-two bytes to a step
-// where the processor has it, SSE2 sixteen on any x86-64; the plain loops
-// give the same results everywhere, the MS-DOS build among them.
+// The word-level work of the block pass, once per instruction set.
+// `classify` finds, in one block of 64 input bytes, where the line feeds,
+// CRs, Ctrl-Z bytes and starts of the marker "imp" are, one bit per byte;
+// `skip_quiet` passes over blocks that need no work, `find_end` looks for
+// a line's end only, `line_start` looks back for one, `skip_plain` (AVX2)
+// passes over the plain runs of a long line, and `copy` moves runs of
+// bytes in whole words. AVX2 does this thirty-two bytes to a step where the
+// processor has it, SSE2 sixteen on any x86-64; the plain loops give the
+// same results everywhere, the MS-DOS and browser builds among them.
 #pragma once
 
 #include "buffer_slack.h"
 #include "bytes.h"
+#include "line_search.h"
 #include "name_index.h"
 #include "splat.h"
 
@@ -31,53 +35,52 @@ struct ByteClasses {
 // One block, and the bytes `classify` reads of it: the marker test looks
 // two bytes past the block.
 inline constexpr ptrdiff_t block_size = 64;
-inline constexpr ptrdiff_t classified_reach = block_size + 2;
 
 inline constexpr unsigned char line_feed = '\n';
 inline constexpr unsigned char carriage_return = '\r';
 inline constexpr unsigned char end_of_file_byte = 0x1a; // Ctrl-Z ends DOS text
 
+// The marker, spelled once: "imp" begins at `at`, in data ending at `end`.
+inline constexpr unsigned char marker[] = {'i', 'm', 'p'};
+// What `classify` reads of a block: the marker test reads past its end.
+inline constexpr ptrdiff_t classified_reach =
+    block_size + static_cast<ptrdiff_t>(sizeof marker) - 1;
+inline bool is_marker(const unsigned char *at, const unsigned char *end) {
+  return end - at >= 3 && at[0] == marker[0] && at[1] == marker[1] &&
+         at[2] == marker[2];
+}
+
 // The bytes that matter within a long line: those that end it or the
 // input, begin the marker, or begin a module name. A block of 64 without
 // any of them needs neither the pass nor the name search; the vector
-// classifier finds them with one pair of nibble-table lookups, where each
-// high nibble of these bytes has a bit of its own, so that the two
-// lookups meet for exactly these bytes.
-struct PlainTables {
-  unsigned char low[16];
-  unsigned char high[16];
-  int high_nibbles; // how many distinct ones: the bits used
-};
-
-constexpr PlainTables build_plain_tables() {
-  PlainTables tables{};
-  unsigned char bytes[3 + name_index::max_modules] = {line_feed,
-                                                      end_of_file_byte, 'i'};
+// classifier finds them with one pair of nibble-table lookups.
+constexpr name_index::NibbleTables build_plain_tables() {
+  unsigned char bytes[3 + name_index::max_modules] = {
+      line_feed, end_of_file_byte, marker[0]};
   int count = 3;
   for (int k = 0; k < name_index::search_index.first_byte_count; ++k)
     bytes[count++] = name_index::search_index.first_bytes[k];
-  int bit_of_high[16] = {};
-  for (int k = 0; k < count; ++k) {
-    const int high = bytes[k] >> 4;
-    if (bit_of_high[high] == 0)
-      bit_of_high[high] = 1 << tables.high_nibbles++;
-    if (tables.high_nibbles > 8)
-      return tables; // caught below
-    tables.high[high] = static_cast<unsigned char>(bit_of_high[high]);
-    tables.low[bytes[k] & 15] |= static_cast<unsigned char>(bit_of_high[high]);
-  }
-  return tables;
+  return name_index::nibble_tables_of(bytes, count);
 }
 
-inline constexpr PlainTables plain_tables = build_plain_tables();
+inline constexpr name_index::NibbleTables plain_tables = build_plain_tables();
 static_assert(plain_tables.high_nibbles <= 8,
               "the bytes that matter in a long line have at most eight "
               "distinct high nibbles, one bit each in a byte-wide table");
 
-// Reads at[0] to at[65].
-inline ByteClasses classify_scalar(const unsigned char *at) {
+// The line feeds of a block that have no CR before them, given its
+// classes and whether the byte before the block is a CR.
+constexpr uint64_t bare_line_feeds(const ByteClasses &classes, bool cr_before) {
+  return classes.line_feeds &
+         ~((classes.carriage_returns << 1) | (cr_before ? 1 : 0));
+}
+
+// The classes of the `n` bytes at `at` (n at most a block), in data that
+// ends at `end`, one byte at a time.
+inline ByteClasses classify_bytes(const unsigned char *at, int n,
+                                  const unsigned char *end) {
   ByteClasses classes{0, 0, 0, 0};
-  for (int k = 0; k < block_size; ++k) {
+  for (int k = 0; k < n; ++k) {
     const uint64_t bit = uint64_t{1} << k;
     const unsigned char c = at[k];
     if (c == line_feed)
@@ -86,10 +89,15 @@ inline ByteClasses classify_scalar(const unsigned char *at) {
       classes.carriage_returns |= bit;
     else if (c == end_of_file_byte)
       classes.end_of_file |= bit;
-    else if (c == 'i' && at[k + 1] == 'm' && at[k + 2] == 'p')
+    else if (is_marker(at + k, end))
       classes.markers |= bit;
   }
   return classes;
+}
+
+// A whole block; reads at[0] to at[65].
+inline ByteClasses classify_scalar(const unsigned char *at) {
+  return classify_bytes(at, block_size, at + classified_reach);
 }
 
 // After the last line feed in [lower, at), or `lower` when there is none,
@@ -105,13 +113,12 @@ inline const unsigned char *line_start_scalar(const unsigned char *lower,
 // without a CR before it. Reads at[-1] to at[65].
 inline bool quiet_by_classes(const ByteClasses &classes,
                              const unsigned char *at) {
-  const uint64_t cr_before = at[-1] == carriage_return ? 1 : 0;
-  const uint64_t bare =
-      classes.line_feeds & ~((classes.carriage_returns << 1) | cr_before);
-  return (bare | classes.end_of_file | classes.markers) == 0;
+  return (bare_line_feeds(classes, at[-1] == carriage_return) |
+          classes.end_of_file | classes.markers) == 0;
 }
 
 struct ScalarWords {
+  static constexpr Isa isa = Isa::scalar;
   static constexpr bool skips_plain = false;
   static ByteClasses classify(const unsigned char *at) {
     return classify_scalar(at);
@@ -128,6 +135,17 @@ struct ScalarWords {
                                          const unsigned char *at) {
     return line_start_scalar(lower, at);
   }
+  // The first line feed or Ctrl-Z in the blocks from `at` on that start
+  // at `last` or before, or null with `at` left at the first block after
+  // them.
+  static const unsigned char *find_end(const unsigned char *&at,
+                                       const unsigned char *last) {
+    for (; at <= last; at += block_size)
+      for (int k = 0; k < block_size; ++k)
+        if (at[k] == line_feed || at[k] == end_of_file_byte)
+          return at + k;
+    return nullptr;
+  }
   // Copies exactly `size` bytes.
   static void copy(unsigned char *to, const unsigned char *from, size_t size) {
     bytes::copy(to, from, size);
@@ -136,6 +154,7 @@ struct ScalarWords {
 
 #if defined(__SSE2__)
 struct Sse2Words {
+  static constexpr Isa isa = Isa::sse2;
   static constexpr bool skips_plain = false;
   static __m128i load(const unsigned char *from) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
@@ -148,8 +167,8 @@ struct Sse2Words {
   }
   static __m128i marker_16(const unsigned char *at, __m128i bytes) {
     return _mm_and_si128(
-        _mm_and_si128(same(bytes, 'i'), same(load(at + 1), 'm')),
-        same(load(at + 2), 'p'));
+        _mm_and_si128(same(bytes, marker[0]), same(load(at + 1), marker[1])),
+        same(load(at + 2), marker[2]));
   }
   static ByteClasses classify(const unsigned char *at) {
     ByteClasses classes{0, 0, 0, 0};
@@ -166,20 +185,8 @@ struct Sse2Words {
   }
   static const unsigned char *skip_quiet(const unsigned char *at,
                                          const unsigned char *last) {
-    for (; at <= last; at += block_size) {
-      __m128i any = _mm_setzero_si128();
-      for (ptrdiff_t step = 0; step < 4; ++step) {
-        const unsigned char *word = at + 16 * step;
-        const __m128i bytes = load(word);
-        const __m128i bare = _mm_andnot_si128(
-            same(load(word - 1), carriage_return), same(bytes, line_feed));
-        any = _mm_or_si128(
-            any, _mm_or_si128(_mm_or_si128(bare, same(bytes, end_of_file_byte)),
-                              marker_16(word, bytes)));
-      }
-      if (_mm_movemask_epi8(any) != 0)
-        break;
-    }
+    while (at <= last && quiet_by_classes(classify(at), at))
+      at += block_size;
     return at;
   }
   static const unsigned char *line_start(const unsigned char *lower,
@@ -191,6 +198,21 @@ struct Sse2Words {
         return at - 16 + (32 - __builtin_clz(found));
     }
     return line_start_scalar(lower, at);
+  }
+  static const unsigned char *find_end(const unsigned char *&at,
+                                       const unsigned char *last) {
+    for (; at <= last; at += block_size) {
+      uint64_t ends = 0;
+      for (ptrdiff_t step = 0; step < 4; ++step) {
+        const __m128i bytes = load(at + 16 * step);
+        ends |= bits(_mm_or_si128(same(bytes, line_feed),
+                                  same(bytes, end_of_file_byte)))
+                << (16 * step);
+      }
+      if (ends != 0)
+        return at + __builtin_ctzll(ends);
+    }
+    return nullptr;
   }
   // Copies `size` bytes, reading and writing up to 15 bytes past the end.
   [[gnu::always_inline]] static void
@@ -208,14 +230,12 @@ struct Sse2Words {
 struct ClassSplats {
   Splat line_feed, carriage_return, end_of_file, i, m, p;
 };
-inline constexpr ClassSplats class_splats = {splat_of(line_feed),
-                                             splat_of(carriage_return),
-                                             splat_of(end_of_file_byte),
-                                             splat_of('i'),
-                                             splat_of('m'),
-                                             splat_of('p')};
+inline constexpr ClassSplats class_splats = {
+    splat_of(line_feed), splat_of(carriage_return), splat_of(end_of_file_byte),
+    splat_of(marker[0]), splat_of(marker[1]),       splat_of(marker[2])};
 
 struct Avx2Words {
+  static constexpr Isa isa = Isa::avx2;
   static constexpr bool skips_plain = true;
   // The classes of the 32 bytes at `at`, one bit each.
   struct Half {
@@ -235,10 +255,12 @@ struct Avx2Words {
   [[gnu::target("avx2")]] static Half classify_32(const unsigned char *at) {
     const ClassSplats &k = opaque(class_splats);
     const __m256i bytes = load(at);
-    const uint32_t markers =
-        where(bytes, k.i) & where(load(at + 1), k.m) & where(load(at + 2), k.p);
+    const __m256i markers = _mm256_and_si256(
+        _mm256_and_si256(same(bytes, k.i), same(load(at + 1), k.m)),
+        same(load(at + 2), k.p));
     return {where(bytes, k.line_feed), where(bytes, k.carriage_return),
-            where(bytes, k.end_of_file), markers};
+            where(bytes, k.end_of_file),
+            static_cast<uint32_t>(_mm256_movemask_epi8(markers))};
   }
   // Anything in the 32 bytes at `at` that makes a block not quiet, with
   // the bytes compared with held in registers by the caller.
@@ -251,12 +273,12 @@ struct Avx2Words {
     const __m256i bare =
         _mm256_andnot_si256(_mm256_cmpeq_epi8(load(at - 1), k.carriage_return),
                             _mm256_cmpeq_epi8(bytes, k.line_feed));
-    const __m256i marker =
+    const __m256i starts =
         _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(bytes, k.i),
                                           _mm256_cmpeq_epi8(load(at + 1), k.m)),
                          _mm256_cmpeq_epi8(load(at + 2), k.p));
     return _mm256_or_si256(
-        _mm256_or_si256(bare, _mm256_cmpeq_epi8(bytes, k.end_of_file)), marker);
+        _mm256_or_si256(bare, _mm256_cmpeq_epi8(bytes, k.end_of_file)), starts);
   }
   [[gnu::target("avx2")]] static const unsigned char *
   skip_quiet(const unsigned char *at, const unsigned char *last) {
@@ -291,12 +313,30 @@ struct Avx2Words {
   }
   [[gnu::target("avx2")]] static const unsigned char *
   line_start(const unsigned char *lower, const unsigned char *at) {
+    const ClassSplats &k = opaque(class_splats);
     for (; at - lower >= 32; at -= 32) {
-      const uint32_t found = where(load(at - 32), class_splats.line_feed);
+      const uint32_t found = where(load(at - 32), k.line_feed);
       if (found != 0)
         return at - __builtin_clz(found);
     }
     return line_start_scalar(lower, at);
+  }
+  [[gnu::target("avx2")]] static const unsigned char *
+  find_end(const unsigned char *&at, const unsigned char *last) {
+    const ClassSplats &k = class_splats;
+    for (; at <= last; at += block_size) {
+      const __m256i low = load(at);
+      const __m256i high = load(at + 32);
+      const uint64_t ends =
+          uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
+              same(low, k.line_feed), same(low, k.end_of_file))))} |
+          uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
+              same(high, k.line_feed), same(high, k.end_of_file))))}
+              << 32;
+      if (ends != 0)
+        return at + __builtin_ctzll(ends);
+    }
+    return nullptr;
   }
   [[gnu::target("avx2")]] static ByteClasses classify(const unsigned char *at) {
     const Half low = classify_32(at);
@@ -311,12 +351,19 @@ struct Avx2Words {
   }
   // Copies `size` bytes, reading and writing up to 63 bytes past the end:
   // the first 64 go at once, which is most lines whole, with no loop to
-  // mispredict.
+  // mispredict; longer runs go four vectors to a step.
   [[gnu::target("avx2")]] static void
   copy(unsigned char *to, const unsigned char *from, size_t size) {
     copy_32(to, from);
     copy_32(to + 32, from + 32);
-    for (size_t k = 64; k < size; k += 32)
+    size_t k = 64;
+    for (; k + 128 <= size; k += 128) {
+      copy_32(to + k, from + k);
+      copy_32(to + k + 32, from + k + 32);
+      copy_32(to + k + 64, from + k + 64);
+      copy_32(to + k + 96, from + k + 96);
+    }
+    for (; k < size; k += 32)
       copy_32(to + k, from + k);
   }
   [[gnu::target("avx2")]] static void copy_32(unsigned char *to,

@@ -1,30 +1,135 @@
-// The driver: reads into the input buffer, has the block pass write every
-// complete line, and hands a line longer than the buffer to the line
-// search piece by piece. It alone keeps the state of the run.
+// The engine: reads DOS text into the input buffer, passes over it in
+// blocks, copies unchanged text out in bulk, and annotates marked lines.
+//
+// Words used here and in the headers it draws on:
+//   block        64 input bytes, classified at once: one bit per byte for
+//                each class (line feed, CR, Ctrl-Z, start of "imp").
+//   marker       "imp". Only a line that holds it (a marked line) is
+//                searched for module names.
+//   bare LF      a line feed with no CR before it in its line: the output
+//                gets the CR.
+//   quiet block  a block with no bare LF, no Ctrl-Z and no marker. It needs
+//                no work: it goes out unchanged with its neighbours.
+//   pending      text read and passed over but not yet copied out. It goes
+//                out in one copy once something after it must change.
+//   line under way  the line the bytes read end in, not yet complete; its
+//                bytes stay in the buffer for the next read.
+//   long line    a line longer than the input buffer. It goes out piece by
+//                piece, searched by LineSearch, which carries what the rule
+//                needs from one piece to the next.
+//   plain run    within a long line, blocks holding no byte that matters
+//                there (no line end, marker, or first byte of a name).
+//   slack        bytes kept free at the end of a buffer that is big enough,
+//                so that whole-word loads and copies may run past the bytes
+//                that count (buffer_slack.h).
+//   loadable     how far loads may reach: the end of the bytes read, plus
+//                the slack when there is some.
+//
+// The instruction set is chosen once per run: each one has its own copy of
+// the engine, compiled for it, with its own `Words` (byte_classes.h).
 #include "filter.h"
 
-#include "block_pass.h"
 #include "byte_classes.h"
 #include "bytes.h"
+#include "filter_paths.h"
+#include "line_search.h"
+#include "output_buffer.h"
 
-namespace filter_engine {
 namespace {
+
+constexpr unsigned char crlf[] = {carriage_return, line_feed};
+constexpr unsigned char cr_only[] = {carriage_return};
+
+// Copies up to this long go word by word into reserved room, so that a
+// line costs no library call; longer ones go through OutputBuffer::put.
+constexpr size_t short_copy = 4096;
+// Before CRs go into a block, pending text is copied out once it is this
+// long, so that the room reserved for the block stays small.
+constexpr ptrdiff_t pending_before_block = 256;
+
+// " (Unknown)", padded like the names of the tables.
+constexpr char unknown[name_copy_size] = "Unknown";
+constexpr uint8_t unknown_length = sizeof "Unknown" - 1;
+
+// The widest copy: a name's fixed-size move into room reserved for it; and
+// a word copy, which may run up to a block past what it copies.
+constexpr size_t annotation_room = name_copy_size + 5; // " (", ")", CR LF
+static_assert(block_size <= static_cast<ptrdiff_t>(word_slack),
+              "a word copy overruns by less than a block, within the slack");
+static_assert(classified_reach - block_size <
+                  static_cast<ptrdiff_t>(word_slack),
+              "what `classify` reads past a block lies within the slack");
 
 void require(bool holds) {
   if (!holds)
     __builtin_trap();
 }
 
-class Filter {
+// Writes " (name)" and CR LF at `out`, which has annotation_room bytes,
+// in one fixed-size copy of the name; returns how many bytes count.
+size_t put_annotation(unsigned char *out, Annotation annotation) {
+  const bool known = annotation.name != nullptr;
+  const char *name = known ? annotation.name : unknown;
+  const size_t length = known ? annotation.length : unknown_length;
+  out[0] = ' ';
+  out[1] = '(';
+  bytes::copy(out + 2, reinterpret_cast<const unsigned char *>(name),
+              name_copy_size);
+  out[length + 2] = ')';
+  out[length + 3] = carriage_return;
+  out[length + 4] = line_feed;
+  return length + 5;
+}
+
+// Appends the annotation, if any, and the line end.
+void write_line_end(OutputBuffer &output, Annotation annotation) {
+  if (!annotation.present) {
+    output.put(crlf, sizeof crlf);
+    return;
+  }
+  if (output.reserve(annotation_room)) {
+    output.commit(put_annotation(output.free_space(), annotation));
+    return;
+  }
+  const bool known = annotation.name != nullptr;
+  const char *name = known ? annotation.name : unknown;
+  output.put(reinterpret_cast<const unsigned char *>(" ("), 2);
+  output.put(reinterpret_cast<const unsigned char *>(name),
+             known ? annotation.length : unknown_length);
+  output.put(reinterpret_cast<const unsigned char *>(")\r\n"), 3);
+}
+
+// The bits of a block from bit `k` on.
+constexpr uint64_t from_bit(int k) { return ~uint64_t{0} << k; }
+
+// The classes of the `n` bytes at `at` (n at most a block) in data that
+// ends at `end`, one byte at a time: for the last bytes read, which are
+// too few for a whole block. With `more_to_come`, the count is cut short
+// before a marker that may run on past `end`. Plain code, kept out of
+// line: it runs once or twice a read, and inlined it only crowds the block
+// loop's registers.
+[[gnu::noinline]] ByteClasses classify_tail(const unsigned char *at,
+                                            const unsigned char *end,
+                                            bool more_to_come, int &n) {
+  ptrdiff_t left = end - at;
+  if (more_to_come) {
+    if (end[-1] == marker[0])
+      left -= 1;
+    else if (left >= 2 && end[-2] == marker[0] && end[-1] == marker[1])
+      left -= 2;
+  }
+  n = left < block_size ? static_cast<int>(left) : static_cast<int>(block_size);
+  return classify_bytes(at, n, end);
+}
+
+template <class Words> class Filter {
 public:
-  Filter(const ByteStreams &streams, const FilterBuffers &buffers,
-         FilterPaths paths)
+  Filter(const ByteStreams &streams, const FilterBuffers &buffers)
       : streams_(streams), input_(buffers.input),
         capacity_(usable_size(buffers.input_capacity)),
         output_(streams, buffers.output, buffers.output_capacity),
-        paths_(paths),
         word_copies_(has_slack(buffers.input_capacity) && output_.has_slack()),
-        may_read_past_(has_slack(buffers.input_capacity)) {
+        slack_(has_slack(buffers.input_capacity) ? word_slack : 0) {
     require(buffers.input_capacity >= minimum_buffer_capacity &&
             buffers.output_capacity >= minimum_buffer_capacity);
   }
@@ -33,93 +138,402 @@ public:
 
 private:
   void read_more();
-  void take(const ScanPoint &point);
+  const unsigned char *scan();
+  const unsigned char *scan_lines(const unsigned char *at,
+                                  const unsigned char *&end_of_file);
+  const unsigned char *line_end(const unsigned char *from,
+                                const unsigned char *&resume);
+  void end_line(const unsigned char *lf);
+  Annotation annotation(const unsigned char *content_end);
+  const unsigned char *start_of_line(const unsigned char *at,
+                                     uint64_t line_feeds, int k,
+                                     const unsigned char *floor) const;
+  void insert_carriage_returns(const unsigned char *at, uint64_t bare);
+  void copy_out(const unsigned char *from, const unsigned char *to,
+                const unsigned char *tail, size_t tail_size);
   void write_long_line_piece();
+  void write_last_line();
 
   const ByteStreams &streams_;
   unsigned char *const input_;
   const size_t capacity_;
   OutputBuffer output_;
   LineSearch search_;
-  const FilterPaths paths_;
-  const bool word_copies_;
-  const bool may_read_past_;
+  const bool word_copies_; // both buffers keep slack
+  const size_t slack_;     // of the input buffer
 
-  size_t start_ = 0;    // the line under way: the first byte not yet written
-  size_t end_ = 0;      // end of the bytes read
-  size_t resume_ = 0;   // where the scan goes on; [start_, resume_) has no LF
-  bool marked_ = false; // the marker occurs in the line before resume_
+  // The run, in offsets into the input buffer.
+  size_t end_ = 0;         // end of the bytes read
+  size_t line_ = 0;        // the line under way: its first byte
+  size_t at_ = 0;          // where the scan goes on; [line_, at_) has no LF
+  bool marked_ = false;    // the marker occurs in [line_, at_)
   bool long_line_ = false; // earlier pieces of the line have been written
-  PlainRun plain_;         // where the last scan found the line plain
-  bool input_ended_ = false;
+  // Where the last scan found a plain run in a long line; empty if none.
+  size_t plain_from_ = 0;
+  size_t plain_to_ = 0;
+  bool more_to_come_ = true;
   bool read_failed_ = false;
+
+  // Within one scan.
+  const unsigned char *end_at_ = nullptr;   // input_ + end_
+  const unsigned char *line_at_ = nullptr;  // input_ + line_
+  const unsigned char *pending_ = nullptr;  // first byte not yet copied out
+  const unsigned char *loadable_ = nullptr; // how far loads may reach
 };
 
 // Reads into the free end of the buffer, after moving the line under way
 // to the front. A read of nothing, or a failed one, ends the input.
-void Filter::read_more() {
-  if (start_ > 0) {
-    bytes::move(input_, input_ + start_, end_ - start_);
-    end_ -= start_;
-    resume_ -= start_;
-    start_ = 0;
+template <class Words> void Filter<Words>::read_more() {
+  if (line_ > 0) {
+    bytes::move(input_, input_ + line_, end_ - line_);
+    end_ -= line_;
+    at_ -= line_;
+    line_ = 0;
   }
   const long n =
       streams_.read(streams_.context, input_ + end_, capacity_ - end_);
   if (n <= 0) {
-    input_ended_ = true;
+    more_to_come_ = false;
     read_failed_ = n < 0;
     return;
   }
   end_ += static_cast<size_t>(n);
 }
 
-void Filter::take(const ScanPoint &point) {
-  start_ = static_cast<size_t>(point.line - input_);
-  resume_ = static_cast<size_t>(point.at - input_);
-  marked_ = point.marked;
-  long_line_ = point.long_line;
-  plain_ = point.plain;
+// Copies input [from, to) and then `tail` to the output.
+template <class Words>
+inline void
+Filter<Words>::copy_out(const unsigned char *from, const unsigned char *to,
+                        const unsigned char *tail, size_t tail_size) {
+  const auto size = static_cast<size_t>(to - from);
+  if (word_copies_ && size <= short_copy && output_.reserve(size + tail_size)) {
+    unsigned char *at = output_.free_space();
+    Words::copy(at, from, size);
+    for (size_t k = 0; k < tail_size; ++k)
+      at[size + k] = tail[k];
+    output_.commit(size + tail_size);
+    return;
+  }
+  output_.put(from, size);
+  output_.put(tail, tail_size);
+}
+
+// Copies out what is pending up to the last of the `bare` line feeds in
+// the block at `at`, with a CR before each of them, reserving room once
+// for the whole block.
+template <class Words>
+inline void Filter<Words>::insert_carriage_returns(const unsigned char *at,
+                                                   uint64_t bare) {
+  if (at - pending_ > pending_before_block) {
+    copy_out(pending_, at, nullptr, 0);
+    pending_ = at;
+  }
+  // Everything pending and the block, with a CR for each byte at most.
+  const auto most = static_cast<size_t>(at + block_size - pending_) +
+                    static_cast<size_t>(block_size);
+  if (!word_copies_ || !output_.reserve(most)) {
+    for (; bare != 0; bare &= bare - 1) {
+      const unsigned char *lf = at + __builtin_ctzll(bare);
+      copy_out(pending_, lf, cr_only, 1);
+      pending_ = lf; // the LF itself goes out with what follows
+    }
+    return;
+  }
+  unsigned char *const begin = output_.free_space();
+  unsigned char *out = begin;
+  for (; bare != 0; bare &= bare - 1) {
+    const unsigned char *lf = at + __builtin_ctzll(bare);
+    const auto size = static_cast<size_t>(lf - pending_);
+    Words::copy(out, pending_, size);
+    out[size] = carriage_return;
+    out += size + 1;
+    pending_ = lf;
+  }
+  output_.commit(static_cast<size_t>(out - begin));
+}
+
+// The start of the line that holds bit `k` of the block at `at`, whose
+// line feeds are `line_feeds`: after the last line feed before it, looked
+// for no further back than `floor`, before which the line under way has
+// none.
+template <class Words>
+inline const unsigned char *
+Filter<Words>::start_of_line(const unsigned char *at, uint64_t line_feeds,
+                             int k, const unsigned char *floor) const {
+  uint64_t before = line_feeds & ~from_bit(k);
+  if (floor > at)
+    before &= from_bit(static_cast<int>(floor - at));
+  if (before != 0)
+    return at + (64 - __builtin_clzll(before));
+  if (floor >= at)
+    return line_at_;
+  const unsigned char *start = Words::line_start(floor, at);
+  return start == floor ? line_at_ : start;
+}
+
+// The annotation of the line under way, which ends at `content_end`.
+template <class Words>
+inline Annotation Filter<Words>::annotation(const unsigned char *content_end) {
+  if (long_line_) {
+    const PlainRun plain = {input_ + plain_from_, input_ + plain_to_};
+    search_.search(line_at_, content_end, true, slack_ != 0, Words::isa, plain);
+    return search_.result(marked_);
+  }
+  if (marked_)
+    return annotate_line<Words::isa>(line_at_, content_end, loadable_);
+  return {false, nullptr, 0};
+}
+
+// Ends the line under way, marked or long, at the line feed `lf`.
+template <class Words>
+inline void Filter<Words>::end_line(const unsigned char *lf) {
+  const bool has_cr = lf > line_at_ && lf[-1] == carriage_return;
+  const unsigned char *content_end = has_cr ? lf - 1 : lf;
+  const Annotation found = annotation(content_end);
+  if (found.present) {
+    const auto size = static_cast<size_t>(content_end - pending_);
+    if (word_copies_ && size <= short_copy &&
+        output_.reserve(size + annotation_room)) {
+      unsigned char *out = output_.free_space();
+      Words::copy(out, pending_, size);
+      output_.commit(size + put_annotation(out + size, found));
+    } else {
+      copy_out(pending_, content_end, nullptr, 0);
+      write_line_end(output_, found);
+    }
+    pending_ = lf + 1;
+  } else if (!has_cr) {
+    copy_out(pending_, lf, cr_only, 1);
+    pending_ = lf; // the LF itself goes out with what follows
+  }
+  line_at_ = lf + 1;
+  marked_ = false;
+  long_line_ = false;
+}
+
+// The first line feed or Ctrl-Z from `from` on, which ends the line under
+// way; until it, the marker is noted and, in a long line, plain runs. When
+// the bytes read hold neither, returns null and sets `resume` to where the
+// scan goes on once more are in.
+template <class Words>
+inline const unsigned char *
+Filter<Words>::line_end(const unsigned char *from,
+                        const unsigned char *&resume) {
+  const unsigned char *const end = end_at_;
+  const unsigned char *const last = end - classified_reach;
+  if (marked_) {
+    // Only the end is looked for.
+    if (const unsigned char *stop = Words::find_end(from, last))
+      return stop;
+  }
+  while (from < end) {
+    if constexpr (Words::skips_plain) {
+      if (long_line_ && from <= last) {
+        const unsigned char *busy = Words::skip_plain(from, last);
+        if (busy != from) {
+          if (input_ + plain_to_ != from)
+            plain_from_ = static_cast<size_t>(from - input_);
+          plain_to_ = static_cast<size_t>(busy - input_);
+          from = busy;
+        }
+      }
+    }
+    int n = static_cast<int>(block_size);
+    const ByteClasses classes =
+        from <= last ? Words::classify(from)
+                     : classify_tail(from, end, more_to_come_, n);
+    if (n == 0)
+      break; // a marker may begin here
+    const uint64_t ends = classes.line_feeds | classes.end_of_file;
+    const uint64_t before = ends != 0 ? (ends & -ends) - 1 : ~uint64_t{0};
+    marked_ = marked_ || (classes.markers & before) != 0;
+    if (ends != 0)
+      return from + __builtin_ctzll(ends);
+    from += n;
+  }
+  resume = from;
+  return nullptr;
+}
+
+// Writes every line that a line feed ends from `at` on, and stops at the
+// first Ctrl-Z, which it returns in `end_of_file`. Returns where the scan
+// goes on once more bytes are in.
+template <class Words>
+inline const unsigned char *
+Filter<Words>::scan_lines(const unsigned char *at,
+                          const unsigned char *&end_of_file) {
+  const unsigned char *const end = end_at_;
+  const unsigned char *const last = end - classified_reach;
+  // [line_at_, floor) holds no LF.
+  const unsigned char *floor = at;
+  // Whether to look for quiet blocks: not while the text has LF line
+  // ends, where no block is quiet.
+  bool quiet_likely = true;
+  while (at < end) {
+    // Where a line starts, the byte before it is a line feed, or there is
+    // none before the buffer.
+    if (quiet_likely && at != input_ && at <= last)
+      at = Words::skip_quiet(at, last);
+    int n = static_cast<int>(block_size);
+    const ByteClasses classes = at <= last
+                                    ? Words::classify(at)
+                                    : classify_tail(at, end, more_to_come_, n);
+    if (n == 0)
+      break; // a marker may begin here
+    const uint64_t bare =
+        bare_line_feeds(classes, at != input_ && at[-1] == carriage_return);
+    const uint64_t ends = classes.line_feeds | classes.end_of_file;
+    quiet_likely = bare == 0;
+    if ((classes.end_of_file | classes.markers) == 0) {
+      // Most blocks: at most CRs go in.
+      if (bare != 0) {
+        insert_carriage_returns(at, bare);
+        line_at_ = at + (64 - __builtin_clzll(bare));
+        floor = line_at_;
+      }
+      at += n;
+      continue;
+    }
+    // The events of the block, in order; a marked line that ends in it
+    // leaves the rest of the block to go on with.
+    uint64_t live = ~uint64_t{0};
+    for (;;) {
+      const uint64_t others = (classes.end_of_file | classes.markers) & live;
+      const uint64_t first_other = others & -others;
+      // The bare line feeds before any Ctrl-Z or marker: their CRs go in
+      // at once.
+      const uint64_t plain_bare =
+          bare & live & (others != 0 ? first_other - 1 : ~uint64_t{0});
+      if (plain_bare != 0) {
+        insert_carriage_returns(at, plain_bare);
+        line_at_ = at + (64 - __builtin_clzll(plain_bare));
+        floor = line_at_;
+      }
+      if (others == 0)
+        break;
+      const int k = __builtin_ctzll(others);
+      line_at_ = start_of_line(at, classes.line_feeds, k, floor);
+      if ((classes.end_of_file & first_other) != 0) {
+        end_of_file = at + k;
+        return at + k;
+      }
+      // A marked line: its end is most often in the same block.
+      marked_ = true;
+      const uint64_t after = ends & from_bit(k);
+      if (after == 0) {
+        const unsigned char *resume = nullptr;
+        const unsigned char *stop = line_end(at + n, resume);
+        if (stop == nullptr)
+          return resume;
+        if (*stop == end_of_file_byte) {
+          end_of_file = stop;
+          return stop;
+        }
+        end_line(stop);
+        n = static_cast<int>(stop + 1 - at); // go on after the line
+        floor = stop + 1;
+        quiet_likely = true;
+        break;
+      }
+      const int stop_bit = __builtin_ctzll(after);
+      const unsigned char *stop = at + stop_bit;
+      if ((classes.end_of_file & after & -after) != 0) {
+        end_of_file = stop;
+        return stop;
+      }
+      end_line(stop);
+      floor = stop + 1;
+      if (stop_bit == 63)
+        break;
+      live = from_bit(stop_bit + 1);
+    }
+    at += n;
+  }
+  if (at > floor) {
+    const unsigned char *start = Words::line_start(floor, at);
+    if (start != floor)
+      line_at_ = start;
+  }
+  return at;
+}
+
+// Passes over the bytes read from where the last scan stopped: writes the
+// lines that end in them and keeps the line under way. Returns the
+// Ctrl-Z that ends the input, or null.
+template <class Words> inline const unsigned char *Filter<Words>::scan() {
+  end_at_ = input_ + end_;
+  line_at_ = input_ + line_;
+  pending_ = line_at_;
+  loadable_ = end_at_ + slack_;
+  plain_from_ = plain_to_ = 0;
+  const unsigned char *at = input_ + at_;
+  const unsigned char *end_of_file = nullptr;
+  if (marked_ || long_line_) {
+    const unsigned char *resume = at;
+    const unsigned char *stop = line_end(at, resume);
+    if (stop == nullptr) {
+      at = resume;
+    } else if (*stop == end_of_file_byte) {
+      end_of_file = stop;
+      at = stop;
+    } else {
+      end_line(stop);
+      at = scan_lines(stop + 1, end_of_file);
+    }
+  } else {
+    at = scan_lines(at, end_of_file);
+  }
+  copy_out(pending_, line_at_, nullptr, 0);
+  line_ = static_cast<size_t>(line_at_ - input_);
+  at_ = static_cast<size_t>(at - input_);
+  return end_of_file;
 }
 
 // The buffer is full and holds no line end: the line goes on as a long
 // line. Its bytes are searched and written but for the last few, which a
 // name could begin in; they stay for the next piece, as would a CR that
 // may begin the line end.
-void Filter::write_long_line_piece() {
+template <class Words> void Filter<Words>::write_long_line_piece() {
   if (!long_line_) {
     search_.start_line();
     long_line_ = true;
   }
-  const unsigned char *kept = search_.search(
-      input_, input_ + end_, false, may_read_past_, paths_.names, plain_);
+  const PlainRun plain = {input_ + plain_from_, input_ + plain_to_};
+  const unsigned char *kept = search_.search(input_, input_ + end_, false,
+                                             slack_ != 0, Words::isa, plain);
   output_.put(input_, static_cast<size_t>(kept - input_));
-  start_ = static_cast<size_t>(kept - input_);
+  line_ = static_cast<size_t>(kept - input_);
 }
 
-FilterResult Filter::run() {
+// Writes the line that the input ends without a line feed.
+template <class Words> void Filter<Words>::write_last_line() {
+  if (line_ == end_ && !long_line_)
+    return;
+  end_at_ = input_ + end_;
+  line_at_ = input_ + line_;
+  loadable_ = end_at_ + slack_;
+  output_.put(line_at_, end_ - line_);
+  write_line_end(output_, annotation(end_at_));
+}
+
+template <class Words> inline FilterResult Filter<Words>::run() {
   for (;;) {
     read_more();
-    const LineOutput out{output_, search_, paths_, word_copies_,
-                         may_read_past_};
-    const ScanStop stop =
-        scan_lines({input_ + start_, input_ + resume_, marked_, long_line_, {}},
-                   input_ + end_, !input_ended_, out);
-    take(stop.point);
-    if (stop.end_of_file != nullptr) {
-      end_ = static_cast<size_t>(stop.end_of_file - input_);
-      input_ended_ = true;
+    const unsigned char *end_of_file = scan();
+    if (end_of_file != nullptr) {
+      end_ = static_cast<size_t>(end_of_file - input_);
+      more_to_come_ = false;
     }
     if (output_.failed())
       return FilterResult::write_failed;
-    if (input_ended_) {
-      write_last_line(stop.point, input_ + end_, out);
+    if (!more_to_come_) {
+      write_last_line();
       output_.flush();
       if (output_.failed())
         return FilterResult::write_failed;
       return read_failed_ ? FilterResult::read_failed : FilterResult::finished;
     }
-    if (start_ == 0 && end_ == capacity_)
+    if (line_ == 0 && end_ == capacity_)
       write_long_line_piece();
     output_.flush();
     if (output_.failed())
@@ -127,55 +541,56 @@ FilterResult Filter::run() {
   }
 }
 
-} // namespace
-} // namespace filter_engine
+#if defined(__x86_64__)
+[[gnu::target("avx2"), gnu::flatten]] FilterResult
+run_avx2(const ByteStreams &streams, const FilterBuffers &buffers) {
+  return Filter<Avx2Words>(streams, buffers).run();
+}
+#endif
 
-FilterPaths best_paths() {
+} // namespace
+
+Isa best_isa() {
 #if defined(__x86_64__)
   if (have_avx2())
-    return {BlockWords::avx2, NameFinder::avx2};
+    return Isa::avx2;
 #endif
 #if defined(__SSE2__)
-  return {BlockWords::sse2, NameFinder::sse2};
+  return Isa::sse2;
 #else
-  return {BlockWords::scalar, NameFinder::scalar};
+  return Isa::scalar;
 #endif
 }
 
-bool can_run(BlockWords words) {
+bool can_run(Isa isa) {
 #if defined(__x86_64__)
-  const bool avx2 = have_avx2();
-#else
-  const bool avx2 = false;
+  if (isa == Isa::avx2)
+    return have_avx2();
 #endif
 #if defined(__SSE2__)
-  const bool sse2 = true;
-#else
-  const bool sse2 = false;
-#endif
-  return words == BlockWords::scalar || (words == BlockWords::sse2 && sse2) ||
-         (words == BlockWords::avx2 && avx2);
-}
-
-bool can_run(NameFinder names) {
-  switch (names) {
-  case NameFinder::avx2:
-    return can_run(BlockWords::avx2);
-  case NameFinder::sse2:
-    return can_run(BlockWords::sse2);
-  case NameFinder::scalar:
+  if (isa == Isa::sse2)
     return true;
-  }
-  return false;
+#endif
+  return isa == Isa::scalar;
 }
 
 FilterResult run_filter_with(const ByteStreams &streams,
-                             const FilterBuffers &buffers, FilterPaths paths) {
-  filter_engine::Filter filter(streams, buffers, paths);
-  return filter.run();
+                             const FilterBuffers &buffers, Isa isa) {
+  switch (isa) {
+#if defined(__x86_64__)
+  case Isa::avx2:
+    return run_avx2(streams, buffers);
+#endif
+#if defined(__SSE2__)
+  case Isa::sse2:
+    return Filter<Sse2Words>(streams, buffers).run();
+#endif
+  default:
+    return Filter<ScalarWords>(streams, buffers).run();
+  }
 }
 
 FilterResult run_filter(const ByteStreams &streams,
                         const FilterBuffers &buffers) {
-  return run_filter_with(streams, buffers, best_paths());
+  return run_filter_with(streams, buffers, best_isa());
 }

@@ -19,8 +19,6 @@ using name_index::ModuleSet;
 using name_index::search_index;
 using name_index::word_size;
 
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-
 uint64_t load_word(const unsigned char *at) {
   uint64_t word;
   bytes::copy(reinterpret_cast<unsigned char *>(&word), at, word_size);
@@ -38,15 +36,36 @@ uint64_t load_partial_word(const unsigned char *at, size_t room) {
   return word;
 }
 
+// The first `count` (1 to 7) bytes of a word in memory, the rest zeroed.
+uint64_t first_bytes(uint64_t word, size_t count) {
+  const size_t rest = 8 * (word_size - count);
+  return name_index::big_endian ? word >> rest << rest : word << rest >> rest;
+}
+
 // Eight '0' digits, as a word.
 constexpr uint64_t zero_digits = 0x3030303030303030;
 
-// True when all eight bytes of the word are decimal digits: each has the
-// high nibble 3, and adding 6 carries out of no low nibble.
-bool all_digits(uint64_t word) {
+// The digit test, for eight bytes at once: a byte of the word is a decimal
+// digit when its high nibble is 3 and adding 6 to its low nibble carries
+// out of no nibble. The bytes that are not show as non-zero bits.
+uint64_t non_digits(uint64_t word) {
   constexpr uint64_t high = 0xf0f0f0f0f0f0f0f0;
+  constexpr uint64_t low = 0x0f0f0f0f0f0f0f0f;
   constexpr uint64_t sixes = 0x0606060606060606;
-  return (word & high) == zero_digits && ((word + sixes) & high) == zero_digits;
+  constexpr uint64_t carries = 0x1010101010101010;
+  return ((word & high) ^ zero_digits) | (((word & low) + sixes) & carries);
+}
+
+bool is_digit(unsigned char c) { return (non_digits(c) & 0xff) == 0; }
+
+bool all_digits(uint64_t word) { return non_digits(word) == 0; }
+
+// How many of the word's bytes, first in memory first, are digits before
+// the first that is not; `non` is non_digits(word), not 0.
+size_t leading_digits(uint64_t non) {
+  return static_cast<size_t>(name_index::big_endian ? __builtin_clzll(non)
+                                                    : __builtin_ctzll(non)) /
+         8;
 }
 
 const unsigned char *digits_end_scalar(const unsigned char *at,
@@ -78,6 +97,19 @@ uint32_t eight_digits(uint64_t word) {
 constexpr uint16_t powers_of_ten[word_size + 1] = {
     1, 10, 100, 1000, 10000, 34464, 16960, 38528, 57600};
 
+// The value modulo 2^16 of `value` followed by the first `head` (1 to 7)
+// bytes of `word`, which are digits: read as one word padded in front
+// with '0's.
+uint16_t append_head(uint16_t value, uint64_t word, size_t head) {
+  const size_t shift = 8 * (word_size - head);
+  if constexpr (name_index::big_endian)
+    word = (word >> shift) | (zero_digits << (8 * head));
+  else
+    word = (word << shift) | (zero_digits >> (8 * head));
+  return static_cast<uint16_t>(value * uint32_t{powers_of_ten[head]} +
+                               eight_digits(word));
+}
+
 // The value modulo 2^16 of `value` followed by the digits [from, to). As
 // 10^16 is a multiple of 2^16, only the last sixteen digits can count.
 // They go in whole words of eight, the first few padded in front with
@@ -91,14 +123,7 @@ uint16_t append_digits(uint16_t value, const unsigned char *from,
   }
   const auto head = static_cast<size_t>(to - from) % word_size;
   if (head != 0 && loadable - from >= static_cast<ptrdiff_t>(word_size)) {
-    uint64_t word = load_word(from);
-    const size_t shift = 8 * (word_size - head);
-    if constexpr (name_index::big_endian)
-      word = (word >> shift) | (zero_digits << (8 * head));
-    else
-      word = (word << shift) | (zero_digits >> (8 * head));
-    value = static_cast<uint16_t>(value * uint32_t{powers_of_ten[head]} +
-                                  eight_digits(word));
+    value = append_head(value, load_word(from), head);
     from += head;
   }
   for (; (to - from) % static_cast<ptrdiff_t>(word_size) != 0; ++from)
@@ -111,33 +136,27 @@ uint16_t append_digits(uint16_t value, const unsigned char *from,
 
 // The modules whose names begin at `at`, in a piece ending at `end`: one
 // masked word compare for each name of the group of the byte at `at`,
-// without a branch between them. The word is loaded whole where it may
-// run past `end`; bytes past the end never count, as a name that does not
-// fit is no match.
-template <bool check_fit>
-[[gnu::always_inline]] inline ModuleSet
-names_in_word(const name_index::Group &group, uint64_t word, size_t room) {
-  ModuleSet modules = 0;
-  for (const name_index::Name &name : group.names) {
-    bool match = ((word ^ name.word) & name.mask) == 0;
-    if constexpr (check_fit)
-      match = match && name.length <= room;
-    modules |= static_cast<ModuleSet>(name.module & -ModuleSet{match});
-  }
-  return modules;
-}
-
+// without a branch between them. Bytes past the end are zeroed, so that a
+// name that does not fit, having no zero byte, is no match.
 [[gnu::always_inline]] inline ModuleSet
 names_at(const unsigned char *at, const unsigned char *end,
          const unsigned char *loadable) {
   const name_index::Group &group =
       search_index.groups[search_index.group_of[*at]];
   const auto room = static_cast<size_t>(end - at);
+  uint64_t word;
   if (room >= word_size)
-    return names_in_word<false>(group, load_word(at), room);
-  if (loadable - at >= static_cast<ptrdiff_t>(word_size))
-    return names_in_word<true>(group, load_word(at), room);
-  return names_in_word<true>(group, load_partial_word(at, room), room);
+    word = load_word(at);
+  else if (loadable - at >= static_cast<ptrdiff_t>(word_size))
+    word = first_bytes(load_word(at), room);
+  else
+    word = load_partial_word(at, room);
+  ModuleSet modules = 0;
+  for (const name_index::Name &name : group.names) {
+    const bool match = ((word ^ name.word) & name.mask) == 0;
+    modules |= static_cast<ModuleSet>(name.module & -ModuleSet{match});
+  }
+  return modules;
 }
 
 // The first occurrences in one piece of the names of some modules.
@@ -265,8 +284,8 @@ public:
     return static_cast<uint32_t>(_mm256_movemask_epi8(found));
   }
   [[gnu::target("avx2")]] Avx2Lanes()
-      : low_table(nibble_table(search_index.low_nibble)),
-        high_table(nibble_table(search_index.high_nibble)),
+      : low_table(nibble_table(name_index::first_byte_tables.low)),
+        high_table(nibble_table(name_index::first_byte_tables.high)),
         second_tables{nibble_table(search_index.second_low[0]),
                       nibble_table(search_index.second_low[1])},
         second_high(
@@ -454,16 +473,16 @@ digits_end_in_lanes(const unsigned char *at, const unsigned char *end,
 }
 
 // The same with the finder's lanes.
-template <NameFinder finder>
+template <Isa finder>
 [[gnu::always_inline]] inline const unsigned char *
 digits_end(const unsigned char *at, const unsigned char *end,
            [[maybe_unused]] const unsigned char *loadable) {
 #if defined(__x86_64__)
-  if constexpr (finder == NameFinder::avx2)
+  if constexpr (finder == Isa::avx2)
     return digits_end_in_lanes<Avx2Lanes>(at, end, loadable);
 #endif
 #if defined(__SSE2__)
-  if constexpr (finder == NameFinder::sse2)
+  if constexpr (finder == Isa::sse2)
     return digits_end_in_lanes<Sse2Lanes>(at, end, loadable);
 #endif
   return digits_end_scalar(at, end);
@@ -478,7 +497,7 @@ int16_t ordinal_of(const OrdinalReader &reader) {
 
 // Reads the ordinal after a name, from `at` as far as `end` or the end
 // of the number; bytes up to `loadable` may be loaded.
-template <NameFinder finder>
+template <Isa finder>
 [[gnu::always_inline]] inline const unsigned char *
 read_ordinal_from(OrdinalReader &reader, const unsigned char *at,
                   const unsigned char *end, const unsigned char *loadable) {
@@ -501,6 +520,21 @@ read_ordinal_from(OrdinalReader &reader, const unsigned char *at,
     phase = Phase::digits;
     [[fallthrough]];
   case Phase::digits: {
+    // Most numbers are shorter than a word: one word read does them.
+    if (loadable - at >= static_cast<ptrdiff_t>(word_size)) {
+      const uint64_t word = load_word(at);
+      const uint64_t non = non_digits(word);
+      if (non != 0) {
+        size_t count = leading_digits(non);
+        if (static_cast<ptrdiff_t>(count) >= end - at)
+          count = static_cast<size_t>(end - at);
+        else
+          phase = Phase::done;
+        if (count != 0)
+          reader.value = append_head(reader.value, word, count);
+        return at + count;
+      }
+    }
     const unsigned char *run = digits_end<finder>(at, end, loadable);
     reader.value = append_digits(reader.value, at, run, loadable);
     if (run < end)
@@ -534,7 +568,7 @@ void LineSearch::start_line() {
 
 // Reads a module's ordinal from `from` on; it is complete, or its reading
 // goes on in the next piece, which starts at `stop`.
-template <NameFinder finder>
+template <Isa finder>
 [[gnu::always_inline]] inline void
 LineSearch::read_ordinal(int module, const unsigned char *from,
                          const unsigned char *stop, const unsigned char *end,
@@ -558,7 +592,7 @@ namespace {
 // Finds, in [begin, stop) of a piece ending at `end`, the first occurrence
 // of each name of `found.wanted`, with the finder's way of finding the
 // positions where a name may begin; bytes up to `loadable` may be loaded.
-template <NameFinder finder>
+template <Isa finder>
 [[gnu::always_inline]] inline void
 find_names(Occurrences &found, const unsigned char *begin,
            const unsigned char *stop, const unsigned char *end,
@@ -574,23 +608,142 @@ find_names(Occurrences &found, const unsigned char *begin,
     found.wanted = static_cast<ModuleSet>(found.wanted & ~modules);
     return found.wanted != 0;
   };
-  if constexpr (finder == NameFinder::scalar) {
+  if constexpr (finder == Isa::scalar) {
     each_start_scalar(begin, stop, visit);
   } else {
 #if defined(__SSE2__)
-    if constexpr (finder == NameFinder::sse2)
+    if constexpr (finder == Isa::sse2)
       find_in_lanes<Sse2Lanes>(found, begin, stop, end, loadable, visit);
 #endif
 #if defined(__x86_64__)
-    if constexpr (finder == NameFinder::avx2)
+    if constexpr (finder == Isa::avx2)
       find_in_lanes<Avx2Lanes>(found, begin, stop, end, loadable, visit);
 #endif
   }
 }
 
+// The ordinal after a name that ends at `at`, in a line ending at `end`.
+template <Isa isa>
+[[gnu::always_inline]] inline int16_t
+ordinal_after(const unsigned char *at, const unsigned char *end,
+              const unsigned char *loadable) {
+  OrdinalReader reader;
+  read_ordinal_from<isa>(reader, at, end, loadable);
+  return ordinal_of(reader);
+}
+
+// The first occurrences of the names in a line of at most two vectors of
+// AVX2 lanes, with room to load past it: each place a name's first two
+// bytes stand is confirmed on its own. False, with `found` untouched, when
+// the line holds too many such places, which the general search handles
+// better.
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] bool
+find_names_in_short_line(Occurrences &found, const unsigned char *begin,
+                         const unsigned char *end,
+                         const unsigned char *loadable) {
+  constexpr int few_starts = 4;
+  const Avx2Lanes lanes;
+  const auto length = static_cast<int>(end - begin);
+  uint64_t starts = lanes.name_starts(begin);
+  if (length > Avx2Lanes::width)
+    starts |= lanes.name_starts(begin + Avx2Lanes::width) << Avx2Lanes::width;
+  if (length < 64)
+    starts &= (uint64_t{1} << length) - 1;
+  if (__builtin_popcountll(starts) > few_starts)
+    return false;
+  for (; starts != 0; starts &= starts - 1) {
+    const unsigned char *at = begin + __builtin_ctzll(starts);
+    const ModuleSet modules = names_at(at, end, loadable) & found.wanted;
+    for (ModuleSet left = modules; left != 0;
+         left &= static_cast<ModuleSet>(left - 1))
+      found.at[__builtin_ctz(left)] = at;
+    found.found |= modules;
+    found.wanted = static_cast<ModuleSet>(found.wanted & ~modules);
+  }
+  return true;
+}
+#endif
+
+// The first occurrences of the names in a line held whole.
+template <Isa isa>
+[[gnu::always_inline]] inline void
+find_line_names(Occurrences &found, const unsigned char *begin,
+                const unsigned char *end, const unsigned char *loadable) {
+#if defined(__x86_64__)
+  if constexpr (isa == Isa::avx2) {
+    if (end - begin <= 64 && loadable - begin >= 64 + 8 &&
+        find_names_in_short_line(found, begin, end, loadable))
+      return;
+  }
+#endif
+  find_names<isa>(found, begin, end, end, loadable);
+}
+
+// The rule for a line held whole: the first occurrence of every name, then
+// their ordinals in directory order until one is not 0.
+template <Isa isa>
+[[gnu::always_inline]] inline Annotation
+annotate_line_with(const unsigned char *begin, const unsigned char *end,
+                   const unsigned char *loadable) {
+  Occurrences found; // NOLINT(cppcoreguidelines-pro-type-member-init)
+  found.wanted = static_cast<ModuleSet>((1u << module_count) - 1);
+  found.found = 0;
+  find_line_names<isa>(found, begin, end, loadable);
+  for (ModuleSet modules = found.found; modules != 0;
+       modules &= static_cast<ModuleSet>(modules - 1)) {
+    const int module = __builtin_ctz(modules);
+    const int16_t ordinal = ordinal_after<isa>(
+        found.at[module] + search_index.names[module].length, end, loadable);
+    if (ordinal != 0)
+      return annotation_of(static_cast<int16_t>(module), ordinal);
+  }
+  return {false, nullptr, 0};
+}
+
 } // namespace
 
-template <NameFinder finder>
+#if defined(__x86_64__)
+template <>
+[[gnu::target("avx2"), gnu::flatten]] Annotation
+annotate_line<Isa::avx2>(const unsigned char *begin, const unsigned char *end,
+                         const unsigned char *loadable) {
+  return annotate_line_with<Isa::avx2>(begin, end, loadable);
+}
+#endif
+#if defined(__SSE2__)
+template <>
+Annotation annotate_line<Isa::sse2>(const unsigned char *begin,
+                                    const unsigned char *end,
+                                    const unsigned char *loadable) {
+  return annotate_line_with<Isa::sse2>(begin, end, loadable);
+}
+#endif
+template <>
+Annotation annotate_line<Isa::scalar>(const unsigned char *begin,
+                                      const unsigned char *end,
+                                      const unsigned char *loadable) {
+  return annotate_line_with<Isa::scalar>(begin, end, loadable);
+}
+
+Annotation annotate_line(Isa isa, const unsigned char *begin,
+                         const unsigned char *end,
+                         const unsigned char *loadable) {
+  switch (isa) {
+#if defined(__x86_64__)
+  case Isa::avx2:
+    return annotate_line<Isa::avx2>(begin, end, loadable);
+#endif
+#if defined(__SSE2__)
+  case Isa::sse2:
+    return annotate_line<Isa::sse2>(begin, end, loadable);
+#endif
+  default:
+    return annotate_line<Isa::scalar>(begin, end, loadable);
+  }
+}
+
+template <Isa finder>
 [[gnu::always_inline]] inline const unsigned char *
 LineSearch::search_with(const unsigned char *begin, const unsigned char *end,
                         bool last, bool may_read_past, PlainRun plain) {
@@ -642,33 +795,30 @@ LineSearch::search_with(const unsigned char *begin, const unsigned char *end,
 [[gnu::target("avx2"), gnu::flatten]] const unsigned char *
 LineSearch::search_avx2(const unsigned char *begin, const unsigned char *end,
                         bool last, bool may_read_past, PlainRun plain) {
-  return search_with<NameFinder::avx2>(begin, end, last, may_read_past, plain);
+  return search_with<Isa::avx2>(begin, end, last, may_read_past, plain);
 }
 #endif
 
 const unsigned char *LineSearch::search(const unsigned char *begin,
                                         const unsigned char *end, bool last,
-                                        bool may_read_past, NameFinder finder,
+                                        bool may_read_past, Isa finder,
                                         PlainRun plain) {
   switch (finder) {
 #if defined(__x86_64__)
-  case NameFinder::avx2:
+  case Isa::avx2:
     return search_avx2(begin, end, last, may_read_past, plain);
 #endif
 #if defined(__SSE2__)
-  case NameFinder::sse2:
-    return search_with<NameFinder::sse2>(begin, end, last, may_read_past,
-                                         plain);
+  case Isa::sse2:
+    return search_with<Isa::sse2>(begin, end, last, may_read_past, plain);
 #endif
   default:
-    return search_with<NameFinder::scalar>(begin, end, last, may_read_past,
-                                           plain);
+    return search_with<Isa::scalar>(begin, end, last, may_read_past, plain);
   }
 }
 
 Annotation LineSearch::result(bool marked) const {
   if (!marked || winner_ == module_count)
-    return {false, nullptr};
-  return {true,
-          find_ordinal_name(static_cast<int16_t>(winner_), winning_ordinal_)};
+    return {false, nullptr, 0};
+  return annotation_of(static_cast<int16_t>(winner_), winning_ordinal_);
 }

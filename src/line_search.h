@@ -1,28 +1,21 @@
-// The annotation rule for one line: module by module in directory order,
-// the first occurrence of the module's name; skip it and one more
+// The annotation rule for one marked line: module by module in directory
+// order, the first occurrence of the module's name; skip it and one more
 // character, and read a signed decimal ordinal there. The first module
-// with a non-zero ordinal decides the line's annotation, if the line holds
-// the marker "imp" (which the caller finds as it splits lines).
+// with a non-zero ordinal decides the line's annotation. The caller finds
+// the marker "imp" as it splits lines, and calls this only for marked
+// lines.
 //
-// One search serves every line: a line held whole is one piece, and a
-// line longer than the input buffer is handed over in pieces, with what
-// the rule needs (which names have occurred, numbers being read) carried
-// from one piece to the next. One pass over a piece finds the first
-// occurrence of every name: positions that hold the first byte of some
-// name are found in bulk, and each is confirmed by comparing masked words.
+// Both forms share the same steps (the name finder, the masked-word
+// confirm, the ordinal reader): `annotate_line` takes a line held whole and
+// keeps no state; `LineSearch` takes a line longer than the input buffer
+// piece by piece, and carries across pieces what the rule needs (which
+// names have occurred, numbers being read).
 #pragma once
 
 #include "name_index.h"
 
 #include <stddef.h>
 #include <stdint.h>
-
-// What a line gets appended: nothing, or " (name)", or " (Unknown)" when
-// `name` is null.
-struct Annotation {
-  bool present;
-  const char *name;
-};
 
 // Part of a piece in which no name can begin, which the search passes
 // over; empty unless set.
@@ -31,9 +24,9 @@ struct PlainRun {
   const unsigned char *to = nullptr;
 };
 
-// How positions that may begin a name are found: 32 or 16 at a time with
-// AVX2 or SSE2 where the processor has them, one by one elsewhere.
-enum class NameFinder : uint8_t { avx2, sse2, scalar };
+// The instruction set a run uses, chosen once for the whole run: AVX2 or
+// SSE2 where the processor has them, plain code everywhere else.
+enum class Isa : uint8_t { avx2, sse2, scalar };
 
 // The ordinal after a name: one character of any kind is skipped, then
 // blanks, one optional sign and decimal digits, kept modulo 2^16 and read
@@ -46,11 +39,27 @@ struct OrdinalReader {
   uint16_t value = 0; // the digits so far, modulo 2^16
 };
 
+// The annotation of a line held whole, [begin, end) without its line end;
+// bytes up to `loadable` may be loaded (they never count). The line holds
+// the marker: the caller has found it.
+template <Isa isa>
+Annotation annotate_line(const unsigned char *begin, const unsigned char *end,
+                         const unsigned char *loadable);
+Annotation annotate_line(Isa isa, const unsigned char *begin,
+                         const unsigned char *end,
+                         const unsigned char *loadable);
+
+// The rule for a line longer than the input buffer, handed over in pieces:
+// it carries across them what the rule needs (which names have occurred,
+// numbers being read).
 class LineSearch {
 public:
   // A piece that does not end its line is searched up to this many bytes
   // short of its end, as a name found there could run on into the next.
   static constexpr size_t held_back = name_index::word_size - 1;
+  // Where a number's reading goes on is kept as a byte count from the start
+  // of the next piece, which is at most the bytes held back.
+  static_assert(held_back <= UINT8_MAX, "resume_ counts the held-back bytes");
 
   // Starts a new line.
   void start_line();
@@ -64,30 +73,22 @@ public:
   // name is looked for at the positions of `plain`.
   const unsigned char *search(const unsigned char *begin,
                               const unsigned char *end, bool last,
-                              bool may_read_past, NameFinder finder,
+                              bool may_read_past, Isa finder,
                               PlainRun plain = {});
 
   // The annotation for the line searched since start_line, once its last
   // piece is in; `marked` says whether the line holds the marker.
   Annotation result(bool marked) const;
 
-  // Both at once, for a line held whole.
-  Annotation search_line(const unsigned char *begin, const unsigned char *end,
-                         bool may_read_past, NameFinder finder) {
-    start_line();
-    search(begin, end, true, may_read_past, finder);
-    return result(true);
-  }
-
 private:
-  template <NameFinder finder>
+  template <Isa finder>
   const unsigned char *search_with(const unsigned char *begin,
                                    const unsigned char *end, bool last,
                                    bool may_read_past, PlainRun plain);
   const unsigned char *search_avx2(const unsigned char *begin,
                                    const unsigned char *end, bool last,
                                    bool may_read_past, PlainRun plain);
-  template <NameFinder finder>
+  template <Isa finder>
   void read_ordinal(int module, const unsigned char *from,
                     const unsigned char *stop, const unsigned char *end,
                     const unsigned char *loadable, bool last);

@@ -1,7 +1,7 @@
 // The module names, laid out at compile time for the line search: each
 // name as one masked word, the modules grouped by the first letter of
 // their names, and nibble tables that test a byte for being such a first
-// letter in one vector shuffle.
+// letter in one vector shuffle (the one builder of such tables is here).
 #pragma once
 
 #include "module_directory.h"
@@ -10,6 +10,31 @@
 #include <stdint.h>
 
 namespace name_index {
+
+// Nibble tables for a class of bytes: `low[b & 15] & high[b >> 4]` is
+// non-zero for exactly the bytes of the class, each distinct high nibble
+// among them owning one bit. A vector byte shuffle looks both up, for 32
+// bytes at once. Exact while the class has at most eight high nibbles.
+struct NibbleTables {
+  unsigned char low[16];
+  unsigned char high[16];
+  int high_nibbles; // how many distinct ones: the bits used
+};
+
+constexpr NibbleTables nibble_tables_of(const unsigned char *bytes, int count) {
+  NibbleTables tables{};
+  int bit_of_high[16] = {};
+  for (int k = 0; k < count; ++k) {
+    const int high = bytes[k] >> 4;
+    if (bit_of_high[high] == 0)
+      bit_of_high[high] = 1 << tables.high_nibbles++;
+    if (tables.high_nibbles > 8)
+      return tables; // each user asserts against this
+    tables.high[high] = static_cast<unsigned char>(bit_of_high[high]);
+    tables.low[bytes[k] & 15] |= static_cast<unsigned char>(bit_of_high[high]);
+  }
+  return tables;
+}
 
 // A set of modules, one bit per index in module_table.
 using ModuleSet = uint16_t;
@@ -103,10 +128,6 @@ struct Index {
   // name begins with.
   uint8_t group_of[256];
   Group groups[max_modules + 1];
-  // Bit (b >> 4) & 7 of low_nibble[b & 15] & high_nibble[b >> 4] is set
-  // for every byte b that begins a name (and for few others).
-  unsigned char low_nibble[16];
-  unsigned char high_nibble[16];
   // The distinct first bytes.
   unsigned char first_bytes[max_modules];
   int first_byte_count;
@@ -133,9 +154,6 @@ constexpr Index build_index() {
     if (built.group_of[first] == 0) {
       built.group_of[first] = static_cast<uint8_t>(groups++);
       built.first_bytes[built.first_byte_count++] = first;
-      const auto bit = static_cast<unsigned char>(1u << ((first >> 4) & 7));
-      built.low_nibble[first & 15] |= bit;
-      built.high_nibble[first >> 4] = bit;
     }
     const int row = first >> 4 == built.high_nibbles[0] ? 0 : 1;
     built.second_low[row][first & 15] =
@@ -175,5 +193,11 @@ static_assert(pairs_are_unique(),
               "byte, first bytes of at most two high nibbles");
 
 inline constexpr Index search_index = build_index();
+
+// The bytes that begin a name.
+inline constexpr NibbleTables first_byte_tables =
+    nibble_tables_of(search_index.first_bytes, search_index.first_byte_count);
+static_assert(first_byte_tables.high_nibbles <= 8,
+              "first bytes of names of at most eight high nibbles");
 
 } // namespace name_index

@@ -39,10 +39,6 @@ public:
     }
   }
 
-  void put(const char *text) {
-    put(reinterpret_cast<const unsigned char *>(text), bytes::length(text));
-  }
-
   // Makes room for `size` bytes at `free_space()`, flushing first if need
   // be; false when the buffer is too small for them or writing failed. The
   // bytes count once `commit` says so.

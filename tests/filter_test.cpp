@@ -2,6 +2,7 @@
 // has: DOS text rules, long lines, failures, and the same input through
 // every buffer size and read size, checked against the plain model of the
 // filter.
+#include "buffer_slack.h"
 #include "filter.h"
 #include "filter_paths.h"
 
@@ -61,26 +62,26 @@ struct FilterRun {
 };
 
 FilterRun run(MemoryStreams &streams, size_t input_capacity,
-              size_t output_capacity, FilterPaths paths) {
+              size_t output_capacity, Isa isa) {
   std::vector<unsigned char> input(input_capacity);
   std::vector<unsigned char> output(output_capacity);
   const ByteStreams byte_streams{&streams, MemoryStreams::read,
                                  MemoryStreams::write};
   const FilterResult result = run_filter_with(
       byte_streams, {input.data(), input.size(), output.data(), output.size()},
-      paths);
+      isa);
   return {result, streams.output};
 }
 
 // The smallest buffers the filter takes, and the smallest that keep slack.
 constexpr size_t smallest = minimum_buffer_capacity;
-constexpr size_t smallest_with_slack = 128;
+constexpr size_t smallest_with_slack = smallest_buffer_with_slack;
 
-// Runs with the paths under test, or the fastest ones.
-class FilterTest : public testing::TestWithParam<FilterPaths> {
+// Runs with the instruction set under test.
+class FilterTest : public testing::TestWithParam<Isa> {
 protected:
   void SetUp() override {
-    if (!can_run(GetParam().words) || !can_run(GetParam().names))
+    if (!can_run(GetParam()))
       GTEST_SKIP() << "this processor lacks the path";
   }
 
@@ -237,6 +238,64 @@ TEST_P(FilterTest, AgreesWithTheModelOnAListing) {
     }
 }
 
+// Each kind of line the block pass treats apart, placed at every offset of
+// the first blocks, after a short line or as the end of a line that began
+// blocks before; and the same input with the bytes read ending at every
+// offset in it. A marked line ends in its own block, in the next, or at
+// the last bit of a block; its start is found among the block's line
+// feeds or looked back for.
+TEST_P(FilterTest, TreatsEveryLineAtEveryBlockAndRefillOffset) {
+  const std::string_view lines[] = {
+      "call imp KERNEL.3\r\n",
+      "imp GDI.1\n",
+      "imp USER.1 KERNEL.1\r\r\n",
+      "imp\r\n",
+      "x imp GDI.0 imp SYSTEM.20\r\nimp GDI.2\r\n",
+      "imp GDI.1\x1a imp GDI.2\r\n",
+      "\r\n\n\r\r\n",
+      "mov ax,bx\r\n",
+      "imp GDI.1",
+  };
+  const std::string tail = "imp GDI.3\r\nmov\r\n\nend";
+  for (std::string_view line : lines)
+    for (size_t offset = 0; offset < 140; ++offset)
+      for (const char *before : {"\r\n", "\n", ""}) {
+        // The name in the first line would change the annotation of a
+        // marked line taken to start too early.
+        const std::string input = "GDI.2 " + std::string(offset, 'q') +
+                                  before + std::string(line) + tail;
+        const std::string expected = model::filter(input);
+        SCOPED_TRACE(testing::Message() << offset << " " << before[0] + 0 << " "
+                                        << std::string(line));
+        ASSERT_EQ(run(input, 4096, 4096).output, expected);
+        ASSERT_EQ(run(input, smallest_with_slack, smallest_with_slack).output,
+                  expected);
+        for (size_t read_size : {size_t{1}, size_t{5}, size_t{64}, size_t{67}})
+          ASSERT_EQ(run(input, 4096, 4096, read_size).output, expected)
+              << read_size;
+      }
+}
+
+// A marked line split by the end of the bytes read at every offset of it,
+// at every offset of a block: the pass stops in it and goes on with the
+// next read.
+TEST_P(FilterTest, GoesOnWithAMarkedLineSplitByARead) {
+  const std::string line = "1000:0A3F  9A FF FF 00 00    call    far ptr imp "
+                           "KEYBOARD.23\r\n";
+  for (size_t offset = 0; offset < 70; ++offset) {
+    const std::string head = std::string(offset, 'q') + "\r\n";
+    const std::string input = head + line + line;
+    const std::string expected = model::filter(input);
+    for (size_t cut = 1; cut < line.size() + 2; ++cut) {
+      MemoryStreams streams;
+      streams.input = input;
+      streams.read_size = head.size() + cut;
+      SCOPED_TRACE(testing::Message() << offset << " " << cut);
+      ASSERT_EQ(run(streams, 4096, 4096).output, expected);
+    }
+  }
+}
+
 // Names, numbers, markers and CR LF pairs cut by a refill at every offset
 // of a line longer than the buffer.
 TEST_P(FilterTest, CarriesALongLineAcrossEveryRefillOffset) {
@@ -367,16 +426,12 @@ TEST_P(FilterTest, WritesEachBlockBeforeReadingTheNext) {
   EXPECT_EQ(streams.output_before_read, expected);
 }
 
-// Each block pass with the name search of the same kind, named after it.
-std::string path_name(const testing::TestParamInfo<FilterPaths> &info) {
-  return name_of(info.param.names);
+std::string path_name(const testing::TestParamInfo<Isa> &info) {
+  return name_of(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, FilterTest,
-    testing::Values(FilterPaths{BlockWords::avx2, NameFinder::avx2},
-                    FilterPaths{BlockWords::sse2, NameFinder::sse2},
-                    FilterPaths{BlockWords::scalar, NameFinder::scalar}),
-    path_name);
+INSTANTIATE_TEST_SUITE_P(Paths, FilterTest,
+                         testing::Values(Isa::avx2, Isa::sse2, Isa::scalar),
+                         path_name);
 
 } // namespace

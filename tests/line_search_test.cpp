@@ -37,12 +37,20 @@ struct Held {
   }
 };
 
-std::string search_whole(std::string_view line, NameFinder finder,
-                         bool may_read_past, std::string_view padding = "x") {
+// The line held whole, as the filter annotates a line that fits its
+// buffer; and the same line as the last piece of a long line.
+std::string search_whole(std::string_view line, Isa finder, bool may_read_past,
+                         std::string_view padding = "x") {
   const Held held(line, padding);
+  const unsigned char *loadable =
+      may_read_past ? held.end() + word_slack : held.end();
+  const std::string whole =
+      text_of(annotate_line(finder, held.begin(), held.end(), loadable));
   LineSearch search;
-  return text_of(
-      search.search_line(held.begin(), held.end(), may_read_past, finder));
+  search.start_line();
+  search.search(held.begin(), held.end(), true, may_read_past, finder);
+  EXPECT_EQ(text_of(search.result(true)), whole) << "as one piece";
+  return whole;
 }
 
 // Hands the line over as the filter does with a long line: pieces of
@@ -50,7 +58,7 @@ std::string search_whole(std::string_view line, NameFinder finder,
 // the bytes the previous one held back; `first` makes the first piece
 // shorter, so that the cuts fall everywhere.
 std::string search_in_pieces(std::string_view line, size_t piece, size_t first,
-                             NameFinder finder) {
+                             Isa finder) {
   const Held held(line);
   LineSearch search;
   search.start_line();
@@ -64,7 +72,7 @@ std::string search_in_pieces(std::string_view line, size_t piece, size_t first,
   return text_of(search.result(true));
 }
 
-class LineSearchOnPath : public testing::TestWithParam<NameFinder> {
+class LineSearchOnPath : public testing::TestWithParam<Isa> {
 protected:
   void SetUp() override {
     if (!can_run(GetParam()))
@@ -134,6 +142,10 @@ const LineCase line_cases[] = {
     {"imp SYSTEM.20", " (A20_PROC)"},
     {"imp WIN87EM.1", " (__FPMATH)"},
     {"imp EGCN4.500", " (USERREPAINTDISABLE)"},
+    // More places a name may begin than a short line's search takes on
+    // one by one.
+    {"GDGDGDGDGDGD imp GDI.1", " (SETBKCOLOR)"},
+    {"KEKEKEKEKE imp KEYBOARD.1 KERNEL.1", " (FATALEXIT)"},
 };
 
 TEST_P(LineSearchOnPath, AppliesTheRuleToWholeAndSplitLines) {
@@ -175,6 +187,24 @@ TEST_P(LineSearchOnPath, CarriesNamesAndNumbersAcrossPieces) {
     }
 }
 
+// A reference at every place of lines around the length that two vectors
+// of lanes hold, with the bytes after the line loadable or not, and names
+// in them.
+TEST_P(LineSearchOnPath, FindsAReferenceAtEveryPlaceOfAShortLine) {
+  for (size_t length = 40; length <= 80; ++length)
+    for (std::string_view reference : {"USER.1", "GDI.0 KERNEL.3", "SYSTEM"})
+      for (size_t at = 0; at + reference.size() <= length; ++at) {
+        std::string line(length, 'i');
+        line.replace(at, reference.size(), reference);
+        line.replace(at < 3 ? length - 3 : 0, 3, "imp");
+        SCOPED_TRACE(line);
+        const std::string expected = model::annotation(line);
+        // Names past the end must not count.
+        EXPECT_EQ(search_whole(line, GetParam(), true, "KERNEL.3 "), expected);
+        EXPECT_EQ(search_whole(line, GetParam(), false, "KERNEL.3 "), expected);
+      }
+}
+
 // Runs of digits of every length up to past two vectors, ending in the
 // line or at its end, with digits after the end that must not count.
 TEST_P(LineSearchOnPath, EndsDigitRunsOfEveryLength) {
@@ -202,16 +232,16 @@ TEST_P(LineSearchOnPath, StartLineForgetsThePreviousLine) {
   const Held first("imp KERNEL.3");
   const Held second("imp KERNEL.0");
   LineSearch search;
-  search.search_line(first.begin(), first.end(), true, GetParam());
-  EXPECT_EQ(text_of(search.search_line(second.begin(), second.end(), true,
-                                       GetParam())),
-            "");
+  search.start_line();
+  search.search(first.begin(), first.end(), true, true, GetParam());
+  search.start_line();
+  search.search(second.begin(), second.end(), true, true, GetParam());
+  EXPECT_EQ(text_of(search.result(true)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Finders, LineSearchOnPath,
-                         testing::Values(NameFinder::avx2, NameFinder::sse2,
-                                         NameFinder::scalar),
-                         [](const testing::TestParamInfo<NameFinder> &info) {
+                         testing::Values(Isa::avx2, Isa::sse2, Isa::scalar),
+                         [](const testing::TestParamInfo<Isa> &info) {
                            return std::string(name_of(info.param));
                          });
 

@@ -3,7 +3,7 @@
 
 namespace tables {
 
-constexpr OrdinalEntry gdi[] = {
+constexpr ListedRow gdi_listed[] = {
     {1, "SETBKCOLOR"},
     {2, "SETBKMODE"},
     {3, "SETMAPMODE"},
@@ -240,6 +240,7 @@ constexpr OrdinalEntry gdi[] = {
     {450, "POLYPOLYGON"},
     {451, "CREATEPOLYPOLYGONRGN"},
 };
-static_assert(rows_are_valid(gdi, gdi_rows));
+static_assert(rows_are_valid(gdi_listed, gdi_rows));
+constexpr ModuleRows<gdi_rows> gdi_module = module_rows<gdi_rows, gdi_listed>();
 
 } // namespace tables

@@ -3,7 +3,7 @@
 
 namespace tables {
 
-constexpr OrdinalEntry kernel[] = {
+constexpr ListedRow kernel_listed[] = {
     {1, "FATALEXIT"},
     {2, "EXITKERNEL"},
     {3, "GETVERSION"},
@@ -198,6 +198,8 @@ constexpr OrdinalEntry kernel[] = {
     {206, "ALLOCSELECTORARRAY"},
     {207, "ISDBCSLEADBYTE"},
 };
-static_assert(rows_are_valid(kernel, kernel_rows));
+static_assert(rows_are_valid(kernel_listed, kernel_rows));
+constexpr ModuleRows<kernel_rows> kernel_module =
+    module_rows<kernel_rows, kernel_listed>();
 
 } // namespace tables

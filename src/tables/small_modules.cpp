@@ -6,7 +6,7 @@
 namespace tables {
 
 // clang-format off
-constexpr OrdinalEntry lzexpand[] = {
+constexpr ListedRow lzexpand_listed[] = {
     {1, "LZCOPY"},
     {2, "LZOPENFILE"},
     {3, "LZINIT"},
@@ -16,10 +16,12 @@ constexpr OrdinalEntry lzexpand[] = {
     {7, "WEP"},
 };
 // clang-format on
-static_assert(rows_are_valid(lzexpand, lzexpand_rows));
+static_assert(rows_are_valid(lzexpand_listed, lzexpand_rows));
+constexpr ModuleRows<lzexpand_rows> lzexpand_module =
+    module_rows<lzexpand_rows, lzexpand_listed>();
 
 // clang-format off
-constexpr OrdinalEntry wifeman[] = {
+constexpr ListedRow wifeman_listed[] = {
     {1, "FDILOADFONTFILE"},
     {2, "FDIUNLOADFONTFILE"},
     {3, "FDIQUERYFACES"},
@@ -90,10 +92,12 @@ constexpr OrdinalEntry wifeman[] = {
     {151, "DELAYEDINIT"},
 };
 // clang-format on
-static_assert(rows_are_valid(wifeman, wifeman_rows));
+static_assert(rows_are_valid(wifeman_listed, wifeman_rows));
+constexpr ModuleRows<wifeman_rows> wifeman_module =
+    module_rows<wifeman_rows, wifeman_listed>();
 
 // clang-format off
-constexpr OrdinalEntry win87em[] = {
+constexpr ListedRow win87em_listed[] = {
     {1, "__FPMATH"},
     {2, "WEP"},
     {3, "__WIN87EMINFO"},
@@ -101,10 +105,12 @@ constexpr OrdinalEntry win87em[] = {
     {5, "__WIN87EMSAVE"},
 };
 // clang-format on
-static_assert(rows_are_valid(win87em, win87em_rows));
+static_assert(rows_are_valid(win87em_listed, win87em_rows));
+constexpr ModuleRows<win87em_rows> win87em_module =
+    module_rows<win87em_rows, win87em_listed>();
 
 // clang-format off
-constexpr OrdinalEntry winnls[] = {
+constexpr ListedRow winnls_listed[] = {
     {1, "INQUIREWINNLS"},
     {2, "HOOKKEYBOARDMESSAGE"},
     {6, "SENDIMEMESSAGE"},
@@ -125,10 +131,12 @@ constexpr OrdinalEntry winnls[] = {
     {27, "IMPSETDEFAULTIME"},
 };
 // clang-format on
-static_assert(rows_are_valid(winnls, winnls_rows));
+static_assert(rows_are_valid(winnls_listed, winnls_rows));
+constexpr ModuleRows<winnls_rows> winnls_module =
+    module_rows<winnls_rows, winnls_listed>();
 
 // clang-format off
-constexpr OrdinalEntry beep[] = {
+constexpr ListedRow beep_listed[] = {
     {1, "OPENSOUND"},
     {2, "CLOSESOUND"},
     {3, "SETVOICEQUEUESIZE"},
@@ -150,10 +158,12 @@ constexpr OrdinalEntry beep[] = {
     {19, "WEP"},
 };
 // clang-format on
-static_assert(rows_are_valid(beep, beep_rows));
+static_assert(rows_are_valid(beep_listed, beep_rows));
+constexpr ModuleRows<beep_rows> beep_module =
+    module_rows<beep_rows, beep_listed>();
 
 // clang-format off
-constexpr OrdinalEntry comm[] = {
+constexpr ListedRow comm_listed[] = {
     {1, "INICOM"},
     {2, "SETCOM"},
     {3, "SETQUE"},
@@ -174,10 +184,12 @@ constexpr OrdinalEntry comm[] = {
     {18, "REACTIVATEOPENCOMMPORTS"},
 };
 // clang-format on
-static_assert(rows_are_valid(comm, comm_rows));
+static_assert(rows_are_valid(comm_listed, comm_rows));
+constexpr ModuleRows<comm_rows> comm_module =
+    module_rows<comm_rows, comm_listed>();
 
 // clang-format off
-constexpr OrdinalEntry egcn4[] = {
+constexpr ListedRow egcn4_listed[] = {
     {1, "BITBLT"},
     {2, "COLORINFO"},
     {3, "CONTROL"},
@@ -216,10 +228,12 @@ constexpr OrdinalEntry egcn4[] = {
     {500, "USERREPAINTDISABLE"},
 };
 // clang-format on
-static_assert(rows_are_valid(egcn4, egcn4_rows));
+static_assert(rows_are_valid(egcn4_listed, egcn4_rows));
+constexpr ModuleRows<egcn4_rows> egcn4_module =
+    module_rows<egcn4_rows, egcn4_listed>();
 
 // clang-format off
-constexpr OrdinalEntry keyboard[] = {
+constexpr ListedRow keyboard_listed[] = {
     {1, "INQUIRE"},
     {2, "ENABLE"},
     {3, "DISABLE"},
@@ -241,10 +255,12 @@ constexpr OrdinalEntry keyboard[] = {
     {136, "ENABLEKBSYSREQ"},
 };
 // clang-format on
-static_assert(rows_are_valid(keyboard, keyboard_rows));
+static_assert(rows_are_valid(keyboard_listed, keyboard_rows));
+constexpr ModuleRows<keyboard_rows> keyboard_module =
+    module_rows<keyboard_rows, keyboard_listed>();
 
 // clang-format off
-constexpr OrdinalEntry mouse[] = {
+constexpr ListedRow mouse_listed[] = {
     {1, "INQUIRE"},
     {2, "ENABLE"},
     {3, "DISABLE"},
@@ -252,10 +268,12 @@ constexpr OrdinalEntry mouse[] = {
     {5, "WEP"},
 };
 // clang-format on
-static_assert(rows_are_valid(mouse, mouse_rows));
+static_assert(rows_are_valid(mouse_listed, mouse_rows));
+constexpr ModuleRows<mouse_rows> mouse_module =
+    module_rows<mouse_rows, mouse_listed>();
 
 // clang-format off
-constexpr OrdinalEntry system[] = {
+constexpr ListedRow system_listed[] = {
     {1, "INQUIRESYSTEM"},
     {2, "CREATESYSTEMTIMER"},
     {3, "KILLSYSTEMTIMER"},
@@ -271,6 +289,8 @@ constexpr OrdinalEntry system[] = {
     {20, "A20_PROC"},
 };
 // clang-format on
-static_assert(rows_are_valid(system, system_rows));
+static_assert(rows_are_valid(system_listed, system_rows));
+constexpr ModuleRows<system_rows> system_module =
+    module_rows<system_rows, system_listed>();
 
 } // namespace tables

@@ -3,7 +3,7 @@
 
 namespace tables {
 
-constexpr OrdinalEntry user[] = {
+constexpr ListedRow user_listed[] = {
     {1, "MESSAGEBOX"},
     {2, "OLDEXITWINDOWS"},
     {3, "ENABLEOEMLAYER"},
@@ -393,6 +393,8 @@ constexpr OrdinalEntry user[] = {
     {519, "WNETGETERROR"},
     {520, "WNETGETERRORTEXT"},
 };
-static_assert(rows_are_valid(user, user_rows));
+static_assert(rows_are_valid(user_listed, user_rows));
+constexpr ModuleRows<user_rows> user_module =
+    module_rows<user_rows, user_listed>();
 
 } // namespace tables
