@@ -10,7 +10,6 @@ void *memcpy(void *to, const void *from, size_t n);
 void *memmove(void *to, const void *from, size_t n);
 void *memset(void *to, int c, size_t n);
 int memcmp(const void *a, const void *b, size_t n);
-void *memchr(const void *s, int c, size_t n);
 size_t strlen(const char *s);
 // NOLINTNEXTLINE(bugprone-reserved-identifier): libgcc's name for it
 int __ctzdi2(uint64_t value);

@@ -1,6 +1,6 @@
 // The C library routines the compiler may call even in freestanding code,
-// and those the core reaches through __builtin_memchr and __builtin_strlen,
-// each one string instruction. The segment registers are all equal and the
+// and the strlen the error message reaches through __builtin_strlen, each
+// one string instruction. The segment registers are all equal and the
 // direction flag is clear (start.cpp), as the string instructions need;
 // they address through the full ESI and EDI, as the compiled code does.
 #include "runtime.h"
@@ -45,18 +45,6 @@ int memcmp(const void *a, const void *b, size_t n) {
   asm("repe cmpsb %%es:(%%edi), (%%esi)"
       : "+S"(p), "+D"(q), "+c"(n), "=@ccz"(equal)::"memory");
   return equal ? 0 : p[-1] - q[-1];
-}
-
-void *memchr(const void *s, int c, size_t n) {
-  if (n == 0)
-    return nullptr;
-  const auto *p = static_cast<const unsigned char *>(s);
-  bool found;
-  asm("repne scasb %%es:(%%edi), %%al"
-      : "+D"(p), "+c"(n), "=@ccz"(found)
-      : "a"(c)
-      : "memory");
-  return found ? const_cast<unsigned char *>(p - 1) : nullptr;
 }
 
 size_t strlen(const char *s) {

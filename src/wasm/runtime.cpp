@@ -1,7 +1,7 @@
 // The C library routines that compiled code calls in a module without a C
-// library: the compiler emits calls to them for copies and fills, and the
-// core reaches memchr and strlen through their builtins. With the
-// bulk-memory feature the copies and the fill are single instructions.
+// library: the compiler emits calls to them for copies, fills and compares.
+// With the bulk-memory feature the copies and the fill are single
+// instructions.
 #include <stddef.h>
 
 extern "C" {
@@ -28,22 +28,6 @@ int memcmp(const void *a, const void *b, size_t n) {
     if (*p != *q)
       return *p - *q;
   return 0;
-}
-
-void *memchr(const void *s, int c, size_t n) {
-  const auto *p = static_cast<const unsigned char *>(s);
-  const auto wanted = static_cast<unsigned char>(c);
-  for (; n > 0; --n, ++p)
-    if (*p == wanted)
-      return const_cast<unsigned char *>(p);
-  return nullptr;
-}
-
-size_t strlen(const char *s) {
-  const char *end = s;
-  while (*end != '\0')
-    ++end;
-  return static_cast<size_t>(end - s);
 }
 
 } // extern "C"

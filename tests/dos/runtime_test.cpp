@@ -16,7 +16,6 @@ void *(*volatile const memmove_tested)(void *, const void *, size_t) = memmove;
 void *(*volatile const memset_tested)(void *, int, size_t) = memset;
 int (*volatile const memcmp_tested)(const void *, const void *,
                                     size_t) = memcmp;
-void *(*volatile const memchr_tested)(const void *, int, size_t) = memchr;
 size_t (*volatile const strlen_tested)(const char *) = strlen;
 int (*volatile const ctz_tested)(uint64_t) = __ctzdi2;
 
@@ -129,23 +128,6 @@ bool memcmp_agrees() {
   return true;
 }
 
-bool memchr_agrees() {
-  fill_randomly(source);
-  for (size_t begin = 0; begin < 16; ++begin)
-    for (size_t n = 0; begin + n <= area; ++n)
-      for (int round = 0; round < 2; ++round) {
-        const unsigned char c =
-            round == 0 && n > 0 ? load(source, begin + n - 1) : random_byte();
-        const unsigned char *found = nullptr;
-        for (size_t i = 0; i < n && found == nullptr; ++i)
-          if (load(source, begin + i) == c)
-            found = source + begin + i;
-        if (memchr_tested(source + begin, c | 0x7f00, n) != found)
-          return false;
-      }
-  return true;
-}
-
 bool strlen_agrees() {
   for (size_t begin = 0; begin < 8; ++begin)
     for (size_t length = 0; begin + length < area; ++length) {
@@ -176,7 +158,7 @@ struct Check {
 constexpr Check checks[] = {
     {"memcpy", memcpy_agrees}, {"memmove", memmove_agrees},
     {"memset", memset_agrees}, {"memcmp", memcmp_agrees},
-    {"memchr", memchr_agrees}, {"strlen", strlen_agrees},
+    {"strlen", strlen_agrees},
     {"__ctzdi2", ctz_agrees},
 };
 
