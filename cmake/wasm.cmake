@@ -81,7 +81,26 @@ else()
       COMMENT "Building wasm32 object ${_ordnames_shown}"
       VERBATIM)
     list(APPEND _ordnames_objects "${_ordnames_object}")
+    # The layer's own sources, as compiled here, for the static analysis.
+    if(_ordnames_source MATCHES "/src/wasm/")
+      set(_ordnames_arguments "")
+      foreach(_ordnames_argument IN ITEMS "${ORDNAMES_WASM_CLANG}" ${ORDNAMES_WASM_FLAGS}
+          -c "${_ordnames_source}" -o "${_ordnames_object}")
+        string(APPEND _ordnames_arguments "${_ordnames_argument_separator}\"${_ordnames_argument}\"")
+        set(_ordnames_argument_separator ", ")
+      endforeach()
+      unset(_ordnames_argument_separator)
+      string(APPEND _ordnames_commands "${_ordnames_command_separator}"
+        "{\"directory\": \"${CMAKE_BINARY_DIR}\", \"file\": \"${_ordnames_source}\", "
+        "\"arguments\": [${_ordnames_arguments}]}")
+      set(_ordnames_command_separator ",\n")
+    endif()
   endforeach()
+  file(WRITE "${_ordnames_wasm_dir}/compile_commands.json" "[\n${_ordnames_commands}\n]\n")
+  unset(_ordnames_commands)
+  unset(_ordnames_command_separator)
+  unset(_ordnames_arguments)
+  unset(_ordnames_argument)
 
   set(ORDNAMES_WASM_MODULE "${_ordnames_wasm_dir}/ordnames.wasm")
   add_custom_command(OUTPUT "${ORDNAMES_WASM_MODULE}"

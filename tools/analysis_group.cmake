@@ -4,6 +4,7 @@
 #   native   src/ as compiled for the host: not src/dos/, no -m16 entries
 #   dos      src/dos/, as compiled for ORDNAMES.COM (16-bit, freestanding)
 #   windows  src/windows_main.cpp, from the mingw-w64 build's commands
+#   wasm     src/wasm/, from the WebAssembly build's commands
 #   cmake -DIN=BUILD/compile_commands.json -DOUT=DIR -DGROUP=GROUP -P analysis_group.cmake
 file(READ "${IN}" commands)
 string(JSON count LENGTH "${commands}")
@@ -27,6 +28,10 @@ if(count GREATER 0)
       endif()
     elseif(GROUP STREQUAL "dos")
       if(source MATCHES "/src/dos/" AND command MATCHES "-m16")
+        set(take TRUE)
+      endif()
+    elseif(GROUP STREQUAL "wasm")
+      if(source MATCHES "/src/wasm/")
         set(take TRUE)
       endif()
     elseif(GROUP STREQUAL "windows")

@@ -5,6 +5,8 @@
 #   dos      src/dos/, with the MS-DOS build's 16-bit freestanding flags
 #   windows  src/windows_main.cpp, with the mingw-w64 build's flags and
 #            headers (BUILD/windows, made by building the native tree)
+#   wasm     src/wasm/, with the WebAssembly build's freestanding flags
+#            (BUILD/wasm, written when the native tree is configured)
 # A group whose build is missing is named as not analysed. Any finding of
 # either tool fails the run.
 #   tools/static_analysis.sh [BUILD_DIRECTORY]   (build/release)
@@ -52,6 +54,12 @@ analyse native "$build/compile_commands.json" native posix
 analyse dos "$build/compile_commands.json" unix32 std
 analyse windows "$build/windows/compile_commands.json" win64 windows \
   --extra-arg=--target=x86_64-w64-mingw32
+# wasm32 has the sizes of a 32-bit Unix and no C library. For that target
+# clang-tidy 14 takes the core's extern declarations of the constant
+# tables in module_directory.h for dynamically initialised variables; the
+# core itself is analysed in the native group.
+analyse wasm "$build/wasm/compile_commands.json" unix32 std \
+  --checks=-bugprone-dynamic-static-initializers
 
 [ $failed -eq 0 ] && echo "no findings"
 exit $failed
