@@ -65,7 +65,7 @@ if(BUILD_TESTING)
   ordnames_add_com(ordnames_screen_dump SCRDUMP "${CMAKE_BINARY_DIR}/tests/dos"
     tests/dos/screen_dump.cpp)
   ordnames_add_com(ordnames_runtime_test RTTEST "${CMAKE_BINARY_DIR}/tests/dos"
-    tests/dos/runtime_test.cpp)
+    tests/dos/runtime_test.cpp tests/dos/shared_data_user.cpp)
   find_program(ORDNAMES_DOSBOX dosbox)
   if(NOT ORDNAMES_DOSBOX)
     ordnames_summary_skips(cases_dos "dosbox not found" dosbox)

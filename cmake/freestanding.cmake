@@ -4,11 +4,16 @@ include(CheckCXXSourceCompiles)
 
 # No stack protector (it reads a canary through %gs and calls into libc)
 # and no CET markers (endbr32 is no instruction on a 386), whatever the
-# compiler's defaults.
+# compiler's defaults. No GNU-unique binding for inline variables either:
+# ld links the .COM straight into a flat binary, and there a source's
+# references to such a variable whose copy the link dropped for another
+# source's stay at address 0, unreported. Plain weak symbols resolve like
+# any other; the unique binding serves only dynamic loading.
 set(ORDNAMES_FREESTANDING_FLAGS
   -m16 -march=i386 -Os -ffreestanding -fno-pic -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables -fno-threadsafe-statics -nostdlib
-  -fno-stack-protector -fcf-protection=none)
+  -fno-stack-protector -fcf-protection=none
+  $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 
 if(WIN32 OR CMAKE_CROSSCOMPILING OR ORDNAMES_SANITIZE OR ORDNAMES_FUZZ)
   return() # the 16-bit build belongs to the plain native build only

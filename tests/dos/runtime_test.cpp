@@ -1,11 +1,12 @@
 // RTTEST.COM, a helper of the DOSBox test: checks the DOS layer's memory
 // routines and libgcc helper against plain loops, over many lengths,
-// alignments and overlaps, on the real target. Exit status 0 when all
-// agree; otherwise the first routine that differed is named on standard
-// output.
+// alignments and overlaps, on the real target, and that data two sources
+// share is one object at run time. Exit status 0 when all agree;
+// otherwise the first check that failed is named on standard output.
 #include "../../src/dos/dos_calls.h"
 #include "../../src/dos/runtime.h"
 #include "../../src/dos/start.h"
+#include "shared_data.h"
 
 namespace {
 
@@ -150,16 +151,24 @@ bool ctz_agrees() {
   return true;
 }
 
+// This source's copy of shared_data is the one the link keeps, as it comes
+// first; the other source's references must reach it too, not an address
+// left unresolved.
+bool shared_data_agrees() {
+  const unsigned char *elsewhere = shared_data_seen_elsewhere();
+  return elsewhere == shared_data && load(elsewhere, 3) == 4;
+}
+
 struct Check {
   const char *name;
   bool (*agrees)();
 };
 
 constexpr Check checks[] = {
-    {"memcpy", memcpy_agrees}, {"memmove", memmove_agrees},
-    {"memset", memset_agrees}, {"memcmp", memcmp_agrees},
-    {"strlen", strlen_agrees},
-    {"__ctzdi2", ctz_agrees},
+    {"memcpy", memcpy_agrees},           {"memmove", memmove_agrees},
+    {"memset", memset_agrees},           {"memcmp", memcmp_agrees},
+    {"strlen", strlen_agrees},           {"__ctzdi2", ctz_agrees},
+    {"shared data", shared_data_agrees},
 };
 
 void put(const char *text) {
@@ -176,7 +185,7 @@ extern "C" int dos_main() {
     if (!check.agrees()) {
       put("runtime test: ");
       put(check.name);
-      put(" differs from a plain loop\r\n");
+      put(" fails its check\r\n");
       return 1;
     }
   }
