@@ -645,17 +645,11 @@ ordinal_after(const unsigned char *at, const unsigned char *end,
   return ordinal_of(reader);
 }
 
-// The first occurrences of the names in a line of at most two vectors of
-// AVX2 lanes, with room to load past it: each place a name's first two
-// bytes stand is confirmed on its own. False, with `found` untouched, when
-// the line holds too many such places, which the general search handles
-// better.
+// The places in a line of at most two vectors of AVX2 lanes, with room to
+// load past it, where a name's first two bytes stand.
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] bool
-find_names_in_short_line(Occurrences &found, const unsigned char *begin,
-                         const unsigned char *end,
-                         const unsigned char *loadable) {
-  constexpr int few_starts = 4;
+[[gnu::target("avx2")]] inline uint64_t
+short_line_name_starts(const unsigned char *begin, const unsigned char *end) {
   const auto length = static_cast<int>(end - begin);
   uint64_t starts = Avx2Lanes::name_starts(begin);
   if (length > Avx2Lanes::width)
@@ -663,18 +657,7 @@ find_names_in_short_line(Occurrences &found, const unsigned char *begin,
               << Avx2Lanes::width;
   if (length < 64)
     starts &= (uint64_t{1} << length) - 1;
-  if (__builtin_popcountll(starts) > few_starts)
-    return false;
-  for (; starts != 0; starts &= starts - 1) {
-    const unsigned char *at = begin + __builtin_ctzll(starts);
-    const ModuleSet modules = names_at(at, end, loadable) & found.wanted;
-    for (ModuleSet left = modules; left != 0;
-         left &= static_cast<ModuleSet>(left - 1))
-      found.at[__builtin_ctz(left)] = at;
-    found.found |= modules;
-    found.wanted = static_cast<ModuleSet>(found.wanted & ~modules);
-  }
-  return true;
+  return starts;
 }
 #endif
 
@@ -725,12 +708,25 @@ template <>
 [[gnu::target("avx2"), gnu::flatten]] Annotation
 annotate_line<Isa::avx2>(const unsigned char *begin, const unsigned char *end,
                          const unsigned char *loadable) {
+  // Most marked lines are short, and hold one place at most where a name
+  // may stand: the names there are then each one's first occurrence, and
+  // their bits are in directory order.
   if (end - begin <= 64 && loadable - begin >= 64 + 8) {
-    Occurrences found; // NOLINT(cppcoreguidelines-pro-type-member-init)
-    found.wanted = static_cast<ModuleSet>((1u << module_count) - 1);
-    found.found = 0;
-    if (find_names_in_short_line(found, begin, end, loadable))
-      return annotation_from<Isa::avx2>(found, end, loadable);
+    const uint64_t starts = short_line_name_starts(begin, end);
+    if (starts == 0)
+      return {false, nullptr, 0};
+    if ((starts & (starts - 1)) == 0) {
+      const unsigned char *at = begin + __builtin_ctzll(starts);
+      for (ModuleSet modules = names_at(at, end, loadable); modules != 0;
+           modules &= static_cast<ModuleSet>(modules - 1)) {
+        const int module = __builtin_ctz(modules);
+        const int16_t ordinal = ordinal_after<Isa::avx2>(
+            at + search_index.names[module].length, end, loadable);
+        if (ordinal != 0)
+          return annotation_of(static_cast<int16_t>(module), ordinal);
+      }
+      return {false, nullptr, 0};
+    }
   }
   return annotate_any_line_avx2(begin, end, loadable);
 }
