@@ -701,6 +701,34 @@ annotate_any_line_avx2(const unsigned char *begin, const unsigned char *end,
 }
 #endif
 
+#if defined(__x86_64__)
+// A short line with more than one place where a name may stand yet few
+// enough to confirm each on its own; with more, the general search does
+// better.
+constexpr int few_starts_in_short_line = 4;
+
+// The annotation of a line of at most 64 bytes, with room to load past
+// it, from the places `starts` where a name's first two bytes stand.
+[[gnu::target("avx2"), gnu::flatten, gnu::noinline]] Annotation
+annotate_short_line_avx2(uint64_t starts, const unsigned char *begin,
+                         const unsigned char *end,
+                         const unsigned char *loadable) {
+  Occurrences found; // NOLINT(cppcoreguidelines-pro-type-member-init)
+  found.wanted = static_cast<ModuleSet>((1u << module_count) - 1);
+  found.found = 0;
+  for (; starts != 0; starts &= starts - 1) {
+    const unsigned char *at = begin + __builtin_ctzll(starts);
+    const ModuleSet modules = names_at(at, end, loadable) & found.wanted;
+    for (ModuleSet left = modules; left != 0;
+         left &= static_cast<ModuleSet>(left - 1))
+      found.at[__builtin_ctz(left)] = at;
+    found.found |= modules;
+    found.wanted = static_cast<ModuleSet>(found.wanted & ~modules);
+  }
+  return annotation_from<Isa::avx2>(found, end, loadable);
+}
+#endif
+
 } // namespace
 
 #if defined(__x86_64__)
@@ -727,6 +755,8 @@ annotate_line<Isa::avx2>(const unsigned char *begin, const unsigned char *end,
       }
       return {false, nullptr, 0};
     }
+    if (__builtin_popcountll(starts) <= few_starts_in_short_line)
+      return annotate_short_line_avx2(starts, begin, end, loadable);
   }
   return annotate_any_line_avx2(begin, end, loadable);
 }
