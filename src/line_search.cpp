@@ -699,9 +699,7 @@ annotate_any_line_avx2(const unsigned char *begin, const unsigned char *end,
                        const unsigned char *loadable) {
   return annotate_line_with<Isa::avx2>(begin, end, loadable);
 }
-#endif
 
-#if defined(__x86_64__)
 // A short line with more than one place where a name may stand yet few
 // enough to confirm each on its own; with more, the general search does
 // better.
