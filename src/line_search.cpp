@@ -254,6 +254,32 @@ struct Sse2Lanes {
 #endif
 
 #if defined(__x86_64__)
+// A 16-byte table in both halves of a vector, as it lies in memory.
+constexpr Splat doubled(const unsigned char (&entries)[16]) {
+  Splat splat{};
+  for (int k = 0; k < 32; ++k)
+    splat.bytes[k] = entries[k % 16];
+  return splat;
+}
+
+// The tables of the pair filter below, as whole vectors in memory, so
+// that the filter's shuffles and compares take them from there rather than
+// building them in registers.
+struct PairTables {
+  Splat first_low;
+  Splat first_high;
+  Splat second_low[2];
+  Splat second_high;
+};
+
+constexpr PairTables pair_tables = {
+    doubled(name_index::first_byte_tables.low),
+    doubled(name_index::first_byte_tables.high),
+    {doubled(search_index.second_low[0]), doubled(search_index.second_low[1])},
+    splat_of(search_index.high_nibbles[1])};
+#endif
+
+#if defined(__x86_64__)
 // Thirty-two positions at a time. A word is worth comparing with the
 // names when it holds a name's first two bytes: the low and the high
 // nibble of each byte look up bit sets in two tables, which meet only for
@@ -283,14 +309,6 @@ public:
   [[gnu::target("avx2")]] static uint64_t bits(Vector found) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(found));
   }
-  [[gnu::target("avx2")]] Avx2Lanes()
-      : low_table(nibble_table(name_index::first_byte_tables.low)),
-        high_table(nibble_table(name_index::first_byte_tables.high)),
-        second_tables{nibble_table(search_index.second_low[0]),
-                      nibble_table(search_index.second_low[1])},
-        second_high(
-            _mm256_set1_epi8(static_cast<char>(search_index.high_nibbles[1]))) {
-  }
   // The positions of the word at `at` that hold a decimal digit.
   [[gnu::target("avx2")]] static uint64_t digits(const unsigned char *at) {
     const Vector bytes = load(at);
@@ -298,19 +316,21 @@ public:
         _mm256_and_si256(_mm256_cmpgt_epi8(bytes, _mm256_set1_epi8('0' - 1)),
                          _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), bytes)));
   }
-  [[gnu::target("avx2")]] uint64_t name_starts(const unsigned char *at) const {
+  [[gnu::target("avx2")]] static uint64_t name_starts(const unsigned char *at) {
+    const PairTables &tables = opaque(pair_tables);
     const Vector nibble = _mm256_set1_epi8(0x0f);
     const Vector bytes = load(at);
     const Vector low = _mm256_and_si256(bytes, nibble);
     const Vector high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
-    const Vector first = nibble_classes(bytes, low_table, high_table);
+    const Vector first = nibble_classes(bytes, vector_of(tables.first_low),
+                                        vector_of(tables.first_high));
     // Most words of most lines hold no first byte at all.
     if (_mm256_testz_si256(first, first))
       return 0;
-    const Vector second =
-        _mm256_blendv_epi8(_mm256_shuffle_epi8(second_tables[0], low),
-                           _mm256_shuffle_epi8(second_tables[1], low),
-                           _mm256_cmpeq_epi8(high, second_high));
+    const Vector second = _mm256_blendv_epi8(
+        _mm256_shuffle_epi8(vector_of(tables.second_low[0]), low),
+        _mm256_shuffle_epi8(vector_of(tables.second_low[1]), low),
+        _mm256_cmpeq_epi8(high, vector_of(tables.second_high)));
     const Vector none = _mm256_cmpeq_epi8(first, _mm256_setzero_si256());
     const Vector pair =
         _mm256_andnot_si256(none, _mm256_cmpeq_epi8(load(at + 1), second));
@@ -365,12 +385,6 @@ public:
     ((positions[M] = bits(name_at_each<M>(at, splats, name_positions<M>{}))),
      ...);
   }
-
-private:
-  Vector low_table;
-  Vector high_table;
-  Vector second_tables[2];
-  Vector second_high;
 };
 #endif
 
@@ -426,12 +440,11 @@ find_in_lanes(Occurrences &found, const unsigned char *at,
   constexpr ptrdiff_t width = Lanes::width;
   constexpr ptrdiff_t reach = width + static_cast<ptrdiff_t>(word_size) - 1;
   constexpr int few_starts = 3;
-  const Lanes lanes;
   for (; at < stop && loadable - at >= reach; at += width) {
     const uint64_t valid = stop - at >= width
                                ? ~uint64_t{0} >> (64 - width)
                                : (uint64_t{1} << (stop - at)) - 1;
-    uint64_t starts = lanes.name_starts(at) & valid;
+    uint64_t starts = Lanes::name_starts(at) & valid;
     if (starts == 0)
       continue;
     if constexpr (Lanes::compares_all_names) {
@@ -632,64 +645,28 @@ ordinal_after(const unsigned char *at, const unsigned char *end,
   return ordinal_of(reader);
 }
 
-// The first occurrences of the names in a line of at most two vectors of
-// AVX2 lanes, with room to load past it: each place a name's first two
-// bytes stand is confirmed on its own. False, with `found` untouched, when
-// the line holds too many such places, which the general search handles
-// better.
+// The places in a line of at most two vectors of AVX2 lanes, with room to
+// load past it, where a name's first two bytes stand.
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] bool
-find_names_in_short_line(Occurrences &found, const unsigned char *begin,
-                         const unsigned char *end,
-                         const unsigned char *loadable) {
-  constexpr int few_starts = 4;
-  const Avx2Lanes lanes;
+[[gnu::target("avx2")]] inline uint64_t
+short_line_name_starts(const unsigned char *begin, const unsigned char *end) {
   const auto length = static_cast<int>(end - begin);
-  uint64_t starts = lanes.name_starts(begin);
+  uint64_t starts = Avx2Lanes::name_starts(begin);
   if (length > Avx2Lanes::width)
-    starts |= lanes.name_starts(begin + Avx2Lanes::width) << Avx2Lanes::width;
+    starts |= Avx2Lanes::name_starts(begin + Avx2Lanes::width)
+              << Avx2Lanes::width;
   if (length < 64)
     starts &= (uint64_t{1} << length) - 1;
-  if (__builtin_popcountll(starts) > few_starts)
-    return false;
-  for (; starts != 0; starts &= starts - 1) {
-    const unsigned char *at = begin + __builtin_ctzll(starts);
-    const ModuleSet modules = names_at(at, end, loadable) & found.wanted;
-    for (ModuleSet left = modules; left != 0;
-         left &= static_cast<ModuleSet>(left - 1))
-      found.at[__builtin_ctz(left)] = at;
-    found.found |= modules;
-    found.wanted = static_cast<ModuleSet>(found.wanted & ~modules);
-  }
-  return true;
+  return starts;
 }
 #endif
 
-// The first occurrences of the names in a line held whole.
-template <Isa isa>
-[[gnu::always_inline]] inline void
-find_line_names(Occurrences &found, const unsigned char *begin,
-                const unsigned char *end, const unsigned char *loadable) {
-#if defined(__x86_64__)
-  if constexpr (isa == Isa::avx2) {
-    if (end - begin <= 64 && loadable - begin >= 64 + 8 &&
-        find_names_in_short_line(found, begin, end, loadable))
-      return;
-  }
-#endif
-  find_names<isa>(found, begin, end, end, loadable);
-}
-
-// The rule for a line held whole: the first occurrence of every name, then
-// their ordinals in directory order until one is not 0.
+// The annotation from the first occurrences of the names in a line held
+// whole: their ordinals in directory order until one is not 0.
 template <Isa isa>
 [[gnu::always_inline]] inline Annotation
-annotate_line_with(const unsigned char *begin, const unsigned char *end,
-                   const unsigned char *loadable) {
-  Occurrences found; // NOLINT(cppcoreguidelines-pro-type-member-init)
-  found.wanted = static_cast<ModuleSet>((1u << module_count) - 1);
-  found.found = 0;
-  find_line_names<isa>(found, begin, end, loadable);
+annotation_from(const Occurrences &found, const unsigned char *end,
+                const unsigned char *loadable) {
   for (ModuleSet modules = found.found; modules != 0;
        modules &= static_cast<ModuleSet>(modules - 1)) {
     const int module = __builtin_ctz(modules);
@@ -701,6 +678,55 @@ annotate_line_with(const unsigned char *begin, const unsigned char *end,
   return {false, nullptr, 0};
 }
 
+// The rule for a line held whole: the first occurrence of every name, then
+// their ordinals.
+template <Isa isa>
+[[gnu::always_inline]] inline Annotation
+annotate_line_with(const unsigned char *begin, const unsigned char *end,
+                   const unsigned char *loadable) {
+  Occurrences found; // NOLINT(cppcoreguidelines-pro-type-member-init)
+  found.wanted = static_cast<ModuleSet>((1u << module_count) - 1);
+  found.found = 0;
+  find_names<isa>(found, begin, end, end, loadable);
+  return annotation_from<isa>(found, end, loadable);
+}
+
+#if defined(__x86_64__)
+// Any line, with the general search; kept out of line, so that the common
+// short line does not pay for its larger frame.
+[[gnu::target("avx2"), gnu::flatten, gnu::noinline]] Annotation
+annotate_any_line_avx2(const unsigned char *begin, const unsigned char *end,
+                       const unsigned char *loadable) {
+  return annotate_line_with<Isa::avx2>(begin, end, loadable);
+}
+
+// A short line with more than one place where a name may stand yet few
+// enough to confirm each on its own; with more, the general search does
+// better.
+constexpr int few_starts_in_short_line = 4;
+
+// The annotation of a line of at most 64 bytes, with room to load past
+// it, from the places `starts` where a name's first two bytes stand.
+[[gnu::target("avx2"), gnu::flatten, gnu::noinline]] Annotation
+annotate_short_line_avx2(uint64_t starts, const unsigned char *begin,
+                         const unsigned char *end,
+                         const unsigned char *loadable) {
+  Occurrences found; // NOLINT(cppcoreguidelines-pro-type-member-init)
+  found.wanted = static_cast<ModuleSet>((1u << module_count) - 1);
+  found.found = 0;
+  for (; starts != 0; starts &= starts - 1) {
+    const unsigned char *at = begin + __builtin_ctzll(starts);
+    const ModuleSet modules = names_at(at, end, loadable) & found.wanted;
+    for (ModuleSet left = modules; left != 0;
+         left &= static_cast<ModuleSet>(left - 1))
+      found.at[__builtin_ctz(left)] = at;
+    found.found |= modules;
+    found.wanted = static_cast<ModuleSet>(found.wanted & ~modules);
+  }
+  return annotation_from<Isa::avx2>(found, end, loadable);
+}
+#endif
+
 } // namespace
 
 #if defined(__x86_64__)
@@ -708,7 +734,29 @@ template <>
 [[gnu::target("avx2"), gnu::flatten]] Annotation
 annotate_line<Isa::avx2>(const unsigned char *begin, const unsigned char *end,
                          const unsigned char *loadable) {
-  return annotate_line_with<Isa::avx2>(begin, end, loadable);
+  // Most marked lines are short, and hold one place at most where a name
+  // may stand: the names there are then each one's first occurrence, and
+  // their bits are in directory order.
+  if (end - begin <= 64 && loadable - begin >= 64 + 8) {
+    const uint64_t starts = short_line_name_starts(begin, end);
+    if (starts == 0)
+      return {false, nullptr, 0};
+    if ((starts & (starts - 1)) == 0) {
+      const unsigned char *at = begin + __builtin_ctzll(starts);
+      for (ModuleSet modules = names_at(at, end, loadable); modules != 0;
+           modules &= static_cast<ModuleSet>(modules - 1)) {
+        const int module = __builtin_ctz(modules);
+        const int16_t ordinal = ordinal_after<Isa::avx2>(
+            at + search_index.names[module].length, end, loadable);
+        if (ordinal != 0)
+          return annotation_of(static_cast<int16_t>(module), ordinal);
+      }
+      return {false, nullptr, 0};
+    }
+    if (__builtin_popcountll(starts) <= few_starts_in_short_line)
+      return annotate_short_line_avx2(starts, begin, end, loadable);
+  }
+  return annotate_any_line_avx2(begin, end, loadable);
 }
 #endif
 #if defined(__SSE2__)

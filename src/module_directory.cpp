@@ -13,68 +13,36 @@ static_assert(sizeof module_lookup / sizeof module_lookup[0] == module_count);
 
 namespace {
 
-constexpr int most_rows() {
-  int most = 0;
-  for (const ModuleEntry &module : module_table)
-    // No <algorithm> in the freestanding build.
-    // cppcheck-suppress useStlAlgorithm
-    most = module.count > most ? module.count : most;
-  return most;
+// Binary search over module M's ordinals; only its rows are read. `low`
+// is the last row known not to lie above the ordinal sought, if any row
+// does; the rows after it still in question number fewer than twice the
+// step. The first step takes the rows past the largest power of two within
+// the count, and each later one halves the step: the steps depend on the
+// module alone, so each is a compare and a select with a constant offset,
+// rather than a branch, which would mispredict about every other time.
+template <int M> int find_row_in_module(int16_t ordinal) {
+  const int16_t *const ordinals = module_lookup[M].ordinals;
+  constexpr int count = module_table[M].count;
+  static_assert(count > 0, "every module has rows");
+  constexpr int top = 1 << (31 - __builtin_clz(static_cast<unsigned>(count)));
+  const int16_t *low =
+      ordinals[count - top] > ordinal ? ordinals : ordinals + (count - top);
+  for (int by = top / 2; by > 0; by /= 2)
+    low = low[by] > ordinal ? low : low + by;
+  return *low == ordinal ? static_cast<int>(low - ordinals) : -1;
 }
 
-// Binary search over one module's ordinals; only rows 0 to count - 1 are
-// read. `low` is the last row known not to lie above the ordinal sought,
-// if any row does; the rows after it still in question number fewer than
-// twice the step. The first step takes the rows past the largest power of
-// two within the count, and each later one halves the step: the steps
-// depend on the count alone, and each is a select rather than a branch,
-// which would mispredict about every other time.
+// The search of each module, by module index.
+constexpr int (*row_finders[])(int16_t) = {
+    &find_row_in_module<0>, &find_row_in_module<1>,  &find_row_in_module<2>,
+    &find_row_in_module<3>, &find_row_in_module<4>,  &find_row_in_module<5>,
+    &find_row_in_module<6>, &find_row_in_module<7>,  &find_row_in_module<8>,
+    &find_row_in_module<9>, &find_row_in_module<10>, &find_row_in_module<11>,
+    &find_row_in_module<12>};
+static_assert(sizeof row_finders / sizeof row_finders[0] == module_count);
+
 int find_ordinal_row(int16_t module_index, int16_t ordinal) {
-  const int16_t *ordinals = module_lookup[module_index].ordinals;
-  const int count = module_table[module_index].count;
-  if (count == 0)
-    return -1;
-  const int halvings = 31 - __builtin_clz(static_cast<unsigned>(count));
-  const int top = 1 << halvings;
-  int low = ordinals[count - top] > ordinal ? 0 : count - top;
-  const auto step = [&](int by) {
-    low = ordinals[low + by] > ordinal ? low : low + by;
-  };
-  // The later steps unrolled, entered by their number: each is then a
-  // compare and a select with a constant offset.
-  static_assert(most_rows() < 1024, "nine halvings cover every module");
-  switch (halvings) {
-  case 9:
-    step(256);
-    [[fallthrough]];
-  case 8:
-    step(128);
-    [[fallthrough]];
-  case 7:
-    step(64);
-    [[fallthrough]];
-  case 6:
-    step(32);
-    [[fallthrough]];
-  case 5:
-    step(16);
-    [[fallthrough]];
-  case 4:
-    step(8);
-    [[fallthrough]];
-  case 3:
-    step(4);
-    [[fallthrough]];
-  case 2:
-    step(2);
-    [[fallthrough]];
-  case 1:
-    step(1);
-    [[fallthrough]];
-  default:
-    break;
-  }
-  return ordinals[low] == ordinal ? low : -1;
+  return row_finders[module_index](ordinal);
 }
 
 } // namespace
