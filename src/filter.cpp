@@ -102,6 +102,12 @@ void write_line_end(OutputBuffer &output, Annotation annotation) {
 // The bits of a block from bit `k` on.
 constexpr uint64_t from_bit(int k) { return ~uint64_t{0} << k; }
 
+// The bits of a block below the lowest set bit of `mask`; all of them when
+// none is set.
+constexpr uint64_t before_first(uint64_t mask) {
+  return mask != 0 ? (mask & -mask) - 1 : ~uint64_t{0};
+}
+
 // The classes of the `n` bytes at `at` (n at most a block) in data that
 // ends at `end`, one byte at a time: for the last bytes read, which are
 // too few for a whole block. With `more_to_come`, the count is cut short
@@ -143,6 +149,8 @@ private:
                                   const unsigned char *&end_of_file);
   const unsigned char *line_end(const unsigned char *from,
                                 const unsigned char *&resume);
+  ByteClasses classify_at(const unsigned char *at, const unsigned char *last,
+                          int &n) const;
   void end_line(const unsigned char *lf);
   Annotation annotation(const unsigned char *content_end);
   const unsigned char *start_of_line(const unsigned char *at,
@@ -311,6 +319,17 @@ inline void Filter<Words>::end_line(const unsigned char *lf) {
   long_line_ = false;
 }
 
+// The classes of the block at `at`, or, past `last`, of the last bytes
+// read; `n` is set to how many bytes they cover.
+template <class Words>
+inline ByteClasses Filter<Words>::classify_at(const unsigned char *at,
+                                              const unsigned char *last,
+                                              int &n) const {
+  n = static_cast<int>(block_size);
+  return at <= last ? Words::classify(at)
+                    : classify_tail(at, end_at_, more_to_come_, n);
+}
+
 // The first line feed or Ctrl-Z from `from` on, which ends the line under
 // way; until it, the marker is noted and, in a long line, plain runs. When
 // the bytes read hold neither, returns null and sets `resume` to where the
@@ -338,15 +357,12 @@ Filter<Words>::line_end(const unsigned char *from,
         }
       }
     }
-    int n = static_cast<int>(block_size);
-    const ByteClasses classes =
-        from <= last ? Words::classify(from)
-                     : classify_tail(from, end, more_to_come_, n);
+    int n;
+    const ByteClasses classes = classify_at(from, last, n);
     if (n == 0)
       break; // a marker may begin here
     const uint64_t ends = classes.line_feeds | classes.end_of_file;
-    const uint64_t before = ends != 0 ? (ends & -ends) - 1 : ~uint64_t{0};
-    marked_ = marked_ || (classes.markers & before) != 0;
+    marked_ = marked_ || (classes.markers & before_first(ends)) != 0;
     if (ends != 0)
       return from + __builtin_ctzll(ends);
     from += n;
@@ -374,10 +390,8 @@ Filter<Words>::scan_lines(const unsigned char *at,
     // none before the buffer.
     if (quiet_likely && at != input_ && at <= last)
       at = Words::skip_quiet(at, last);
-    int n = static_cast<int>(block_size);
-    const ByteClasses classes = at <= last
-                                    ? Words::classify(at)
-                                    : classify_tail(at, end, more_to_come_, n);
+    int n;
+    const ByteClasses classes = classify_at(at, last, n);
     if (n == 0)
       break; // a marker may begin here
     const uint64_t bare =
