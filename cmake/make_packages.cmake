@@ -105,17 +105,27 @@ else()
   endif()
 endif()
 
-# The Windows zip: the program and two DOS text files, side by side.
-if(WIN64_MISSING)
-  message(STATUS "ordnames: left out ${WIN64_ZIP}: ${WIN64_MISSING}")
-else()
-  set(stage "${WORK}/win64")
+# program_zip(ZIP MISSING PROGRAM NAME README): a program as NAME and two
+# DOS text files, README.TXT and LICENSE.TXT, side by side in OUT/ZIP;
+# left out with a message when MISSING says why.
+function(program_zip zip missing program name readme)
+  if(missing)
+    message(STATUS "ordnames: left out ${zip}: ${missing}")
+    return()
+  endif()
+  set(stage "${WORK}/${zip}.files")
   file(MAKE_DIRECTORY "${stage}")
-  file(COPY_FILE "${WIN64_EXE}" "${stage}/ordnames.exe")
-  file(COPY_FILE "${TEXT}/README.TXT" "${stage}/README.TXT")
+  file(COPY_FILE "${program}" "${stage}/${name}")
+  file(COPY_FILE "${readme}" "${stage}/README.TXT")
   file(COPY_FILE "${TEXT}/LICENSE.TXT" "${stage}/LICENSE.TXT")
-  zip_tree("${WIN64_ZIP}" "${stage}")
-endif()
+  zip_tree("${zip}" "${stage}")
+  set(made ${made} PARENT_SCOPE)
+  set(errors "${errors}" PARENT_SCOPE)
+endfunction()
+
+# The Windows zip and the web zip.
+program_zip("${WIN64_ZIP}" "${WIN64_MISSING}" "${WIN64_EXE}" ordnames.exe "${TEXT}/README.TXT")
+program_zip("${WEB_ZIP}" "${WEB_MISSING}" "${WEB_PAGE}" ordnames.html "${TEXT}/web/README.TXT")
 
 # The FreeDOS package. The manual is the man page as plain text: groff's
 # ASCII output without bold, underline or overstrike, filled to 78
@@ -140,18 +150,6 @@ else()
     # made under DOS.
     zip_tree("${DOS_ZIP}" "${stage}" -k)
   endif()
-endif()
-
-# The web zip: the page and two DOS text files, side by side.
-if(WEB_MISSING)
-  message(STATUS "ordnames: left out ${WEB_ZIP}: ${WEB_MISSING}")
-else()
-  set(stage "${WORK}/web")
-  file(MAKE_DIRECTORY "${stage}")
-  file(COPY_FILE "${WEB_PAGE}" "${stage}/ordnames.html")
-  file(COPY_FILE "${TEXT}/web/README.TXT" "${stage}/README.TXT")
-  file(COPY_FILE "${TEXT}/LICENSE.TXT" "${stage}/LICENSE.TXT")
-  zip_tree("${WEB_ZIP}" "${stage}")
 endif()
 
 file(REMOVE_RECURSE "${WORK}")

@@ -417,6 +417,13 @@
       onProgress(bytesRead, source.size, exports.memory.buffer.byteLength);
       return n;
     }
+    // A failed read: the line read so far is a line of the output, as the
+    // filter writes all it has read.
+    function readFailed(error) {
+      lines.finish();
+      result.reason = error;
+      return -1;
+    }
     function readNow(at, capacity) {
       try {
         if (!piece || used === piece.length) {
@@ -425,11 +432,7 @@
         }
         return give(at, capacity);
       } catch (error) {
-        // The line read so far is a line of the output, as the filter
-        // writes all it has read.
-        lines.finish();
-        result.reason = error;
-        return -1;
+        return readFailed(error);
       }
     }
     async function readLater(at, capacity) {
@@ -447,11 +450,7 @@
         }
         return give(at, capacity);
       } catch (error) {
-        // The line read so far is a line of the output, as the filter
-        // writes all it has read.
-        lines.finish();
-        result.reason = error;
-        return -1;
+        return readFailed(error);
       }
     }
     function write(at, size) {
