@@ -109,12 +109,23 @@ inline const unsigned char *line_start_scalar(const unsigned char *lower,
   return at;
 }
 
-// A block that needs no work: no Ctrl-Z, no marker and no line feed
-// without a CR before it. Reads at[-1] to at[65].
-inline bool quiet_by_classes(const ByteClasses &classes,
-                             const unsigned char *at) {
-  return (bare_line_feeds(classes, at[-1] == carriage_return) |
-          classes.end_of_file | classes.markers) == 0;
+// What the block pass needs of a block: its line feeds, those of them
+// without a CR before them, its Ctrl-Z bytes and its marker starts. A block
+// with no bare LF, Ctrl-Z or marker is quiet.
+struct BlockEvents {
+  uint64_t line_feeds;
+  uint64_t bare;
+  uint64_t end_of_file;
+  uint64_t markers;
+};
+
+constexpr BlockEvents events_of(const ByteClasses &classes, bool cr_before) {
+  return {classes.line_feeds, bare_line_feeds(classes, cr_before),
+          classes.end_of_file, classes.markers};
+}
+
+constexpr bool is_quiet(const BlockEvents &events) {
+  return (events.bare | events.end_of_file | events.markers) == 0;
 }
 
 struct ScalarWords {
@@ -124,13 +135,20 @@ struct ScalarWords {
     return classify_scalar(at);
   }
   // The first block from `at` on, stepping 64 bytes while they start at
-  // `last` or before, that is not quiet; reads at[-1] on.
+  // `last` or before, that is not quiet, and its events; reads at[-1] on.
+  // When every block up to `last` is quiet, the result is past `last` and
+  // `events` says nothing.
   static const unsigned char *skip_quiet(const unsigned char *at,
-                                         const unsigned char *last) {
-    while (at <= last && quiet_by_classes(classify_scalar(at), at))
-      at += block_size;
+                                         const unsigned char *last,
+                                         BlockEvents &events) {
+    for (; at <= last; at += block_size) {
+      events = events_of(classify_scalar(at), at[-1] == carriage_return);
+      if (!is_quiet(events))
+        break;
+    }
     return at;
   }
+
   static const unsigned char *line_start(const unsigned char *lower,
                                          const unsigned char *at) {
     return line_start_scalar(lower, at);
@@ -184,11 +202,16 @@ struct Sse2Words {
     return classes;
   }
   static const unsigned char *skip_quiet(const unsigned char *at,
-                                         const unsigned char *last) {
-    while (at <= last && quiet_by_classes(classify(at), at))
-      at += block_size;
+                                         const unsigned char *last,
+                                         BlockEvents &events) {
+    for (; at <= last; at += block_size) {
+      events = events_of(classify(at), at[-1] == carriage_return);
+      if (!is_quiet(events))
+        break;
+    }
     return at;
   }
+
   static const unsigned char *line_start(const unsigned char *lower,
                                          const unsigned char *at) {
     for (; at - lower >= 16; at -= 16) {
@@ -262,37 +285,54 @@ struct Avx2Words {
             where(bytes, k.end_of_file),
             static_cast<uint32_t>(_mm256_movemask_epi8(markers))};
   }
-  // Anything in the 32 bytes at `at` that makes a block not quiet, with
-  // the bytes compared with held in registers by the caller.
+  // The events of the 32 bytes at `at`, one lane each, with the bytes
+  // compared with held in registers by the caller.
   struct QuietVectors {
     __m256i line_feed, carriage_return, end_of_file, i, m, p;
   };
-  [[gnu::target("avx2")]] static __m256i events_32(const unsigned char *at,
-                                                   const QuietVectors &k) {
+  struct EventLanes {
+    __m256i line_feeds, bare, end_of_file, markers;
+  };
+  [[gnu::target("avx2")]] static EventLanes events_32(const unsigned char *at,
+                                                      const QuietVectors &k) {
     const __m256i bytes = load(at);
-    const __m256i bare =
-        _mm256_andnot_si256(_mm256_cmpeq_epi8(load(at - 1), k.carriage_return),
-                            _mm256_cmpeq_epi8(bytes, k.line_feed));
+    const __m256i line_feeds = _mm256_cmpeq_epi8(bytes, k.line_feed);
+    const __m256i bare = _mm256_andnot_si256(
+        _mm256_cmpeq_epi8(load(at - 1), k.carriage_return), line_feeds);
     const __m256i starts =
         _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(bytes, k.i),
                                           _mm256_cmpeq_epi8(load(at + 1), k.m)),
                          _mm256_cmpeq_epi8(load(at + 2), k.p));
-    return _mm256_or_si256(
-        _mm256_or_si256(bare, _mm256_cmpeq_epi8(bytes, k.end_of_file)), starts);
+    return {line_feeds, bare, _mm256_cmpeq_epi8(bytes, k.end_of_file), starts};
+  }
+  [[gnu::target("avx2")]] static uint64_t bits_64(__m256i low, __m256i high) {
+    return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(low))} |
+           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32;
   }
   [[gnu::target("avx2")]] static const unsigned char *
-  skip_quiet(const unsigned char *at, const unsigned char *last) {
-    // A loop without calls: the constants stay in registers.
-    const ClassSplats &s = class_splats;
+  skip_quiet(const unsigned char *at, const unsigned char *last,
+             BlockEvents &events) {
+    // A loop without calls: the constants stay in registers, each loaded
+    // whole from memory rather than built.
+    const ClassSplats &s = opaque(class_splats);
     const QuietVectors k = {
         vector_of(s.line_feed),   vector_of(s.carriage_return),
         vector_of(s.end_of_file), vector_of(s.i),
         vector_of(s.m),           vector_of(s.p)};
     for (; at <= last; at += block_size) {
-      const __m256i any =
-          _mm256_or_si256(events_32(at, k), events_32(at + 32, k));
-      if (!_mm256_testz_si256(any, any))
+      const EventLanes low = events_32(at, k);
+      const EventLanes high = events_32(at + 32, k);
+      const __m256i any = _mm256_or_si256(
+          _mm256_or_si256(_mm256_or_si256(low.bare, low.end_of_file),
+                          _mm256_or_si256(high.bare, high.end_of_file)),
+          _mm256_or_si256(low.markers, high.markers));
+      if (!_mm256_testz_si256(any, any)) {
+        events = {bits_64(low.line_feeds, high.line_feeds),
+                  bits_64(low.bare, high.bare),
+                  bits_64(low.end_of_file, high.end_of_file),
+                  bits_64(low.markers, high.markers)};
         break;
+      }
     }
     return at;
   }

@@ -156,7 +156,12 @@ private:
   const unsigned char *start_of_line(const unsigned char *at,
                                      uint64_t line_feeds, int k,
                                      const unsigned char *floor) const;
-  void insert_carriage_returns(const unsigned char *at, uint64_t bare);
+  void insert_carriage_returns(const unsigned char *at, uint64_t bare,
+                               const unsigned char *&floor);
+  const unsigned char *pass_blocks(const unsigned char *at,
+                                   const unsigned char *last,
+                                   BlockEvents &events,
+                                   const unsigned char *&floor);
   void copy_out(const unsigned char *from, const unsigned char *to,
                 const unsigned char *tail, size_t tail_size);
   void write_long_line_piece();
@@ -228,16 +233,21 @@ Filter<Words>::copy_out(const unsigned char *from, const unsigned char *to,
 
 // Copies out what is pending up to the last of the `bare` line feeds in
 // the block at `at`, with a CR before each of them, reserving room once
-// for the whole block.
+// for the whole block. The line under way then starts after the last of
+// them, and so does `floor`.
 template <class Words>
-inline void Filter<Words>::insert_carriage_returns(const unsigned char *at,
-                                                   uint64_t bare) {
+inline void
+Filter<Words>::insert_carriage_returns(const unsigned char *at, uint64_t bare,
+                                       const unsigned char *&floor) {
+  line_at_ = at + (64 - __builtin_clzll(bare));
+  floor = line_at_;
   if (at - pending_ > pending_before_block) {
     copy_out(pending_, at, nullptr, 0);
     pending_ = at;
   }
+  const unsigned char *pending = pending_;
   // Everything pending and the block, with a CR for each byte at most.
-  const auto most = static_cast<size_t>(at + block_size - pending_) +
+  const auto most = static_cast<size_t>(at + block_size - pending) +
                     static_cast<size_t>(block_size);
   if (!word_copies_ || !output_.reserve(most)) {
     for (; bare != 0; bare &= bare - 1) {
@@ -251,13 +261,29 @@ inline void Filter<Words>::insert_carriage_returns(const unsigned char *at,
   unsigned char *out = begin;
   for (; bare != 0; bare &= bare - 1) {
     const unsigned char *lf = at + __builtin_ctzll(bare);
-    const auto size = static_cast<size_t>(lf - pending_);
-    Words::copy(out, pending_, size);
+    const auto size = static_cast<size_t>(lf - pending);
+    Words::copy(out, pending, size);
     out[size] = carriage_return;
     out += size + 1;
-    pending_ = lf;
+    pending = lf;
   }
+  pending_ = pending;
   output_.commit(static_cast<size_t>(out - begin));
+}
+
+// Passes over the blocks from `at` on that start at `last` or before and
+// need at most CRs put in: returns the first that holds a marker or a
+// Ctrl-Z, with its events, or the first past `last`.
+template <class Words>
+inline const unsigned char *
+Filter<Words>::pass_blocks(const unsigned char *at, const unsigned char *last,
+                           BlockEvents &events, const unsigned char *&floor) {
+  for (;; at += block_size) {
+    at = Words::skip_quiet(at, last, events);
+    if (at > last || (events.end_of_file | events.markers) != 0)
+      return at;
+    insert_carriage_returns(at, events.bare, floor);
+  }
 }
 
 // The start of the line that holds bit `k` of the block at `at`, whose
@@ -382,52 +408,45 @@ Filter<Words>::scan_lines(const unsigned char *at,
   const unsigned char *const last = end - classified_reach;
   // [line_at_, floor) holds no LF.
   const unsigned char *floor = at;
-  // Whether to look for quiet blocks: not while the text has LF line
-  // ends, where no block is quiet.
-  bool quiet_likely = true;
   while (at < end) {
+    BlockEvents events;
+    int n = static_cast<int>(block_size);
     // Where a line starts, the byte before it is a line feed, or there is
     // none before the buffer.
-    if (quiet_likely && at != input_ && at <= last)
-      at = Words::skip_quiet(at, last);
-    int n;
-    const ByteClasses classes = classify_at(at, last, n);
-    if (n == 0)
-      break; // a marker may begin here
-    const uint64_t bare =
-        bare_line_feeds(classes, at != input_ && at[-1] == carriage_return);
-    const uint64_t ends = classes.line_feeds | classes.end_of_file;
-    quiet_likely = bare == 0;
-    if ((classes.end_of_file | classes.markers) == 0) {
-      // Most blocks: at most CRs go in.
-      if (bare != 0) {
-        insert_carriage_returns(at, bare);
-        line_at_ = at + (64 - __builtin_clzll(bare));
-        floor = line_at_;
+    if (at != input_ && at <= last) {
+      at = pass_blocks(at, last, events, floor);
+      if (at > last)
+        continue; // the last bytes read, too few for a block
+    } else {
+      const ByteClasses classes = classify_at(at, last, n);
+      if (n == 0)
+        break; // a marker may begin here
+      events = events_of(classes, at != input_ && at[-1] == carriage_return);
+      if ((events.end_of_file | events.markers) == 0) {
+        if (events.bare != 0)
+          insert_carriage_returns(at, events.bare, floor);
+        at += n;
+        continue;
       }
-      at += n;
-      continue;
     }
+    const uint64_t ends = events.line_feeds | events.end_of_file;
     // The events of the block, in order; a marked line that ends in it
     // leaves the rest of the block to go on with.
     uint64_t live = ~uint64_t{0};
     for (;;) {
-      const uint64_t others = (classes.end_of_file | classes.markers) & live;
+      const uint64_t others = (events.end_of_file | events.markers) & live;
       const uint64_t first_other = others & -others;
       // The bare line feeds before any Ctrl-Z or marker: their CRs go in
       // at once.
       const uint64_t plain_bare =
-          bare & live & (others != 0 ? first_other - 1 : ~uint64_t{0});
-      if (plain_bare != 0) {
-        insert_carriage_returns(at, plain_bare);
-        line_at_ = at + (64 - __builtin_clzll(plain_bare));
-        floor = line_at_;
-      }
+          events.bare & live & (others != 0 ? first_other - 1 : ~uint64_t{0});
+      if (plain_bare != 0)
+        insert_carriage_returns(at, plain_bare, floor);
       if (others == 0)
         break;
       const int k = __builtin_ctzll(others);
-      line_at_ = start_of_line(at, classes.line_feeds, k, floor);
-      if ((classes.end_of_file & first_other) != 0) {
+      line_at_ = start_of_line(at, events.line_feeds, k, floor);
+      if ((events.end_of_file & first_other) != 0) {
         end_of_file = at + k;
         return at + k;
       }
@@ -446,12 +465,11 @@ Filter<Words>::scan_lines(const unsigned char *at,
         end_line(stop);
         n = static_cast<int>(stop + 1 - at); // go on after the line
         floor = stop + 1;
-        quiet_likely = true;
         break;
       }
       const int stop_bit = __builtin_ctzll(after);
       const unsigned char *stop = at + stop_bit;
-      if ((classes.end_of_file & after & -after) != 0) {
+      if ((events.end_of_file & after & -after) != 0) {
         end_of_file = stop;
         return stop;
       }
