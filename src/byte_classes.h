@@ -412,5 +412,9 @@ struct Avx2Words {
   }
 };
 
-inline bool have_avx2() { return __builtin_cpu_supports("avx2"); }
+// AVX2, and the bit-manipulation instructions every processor with it has.
+inline bool have_avx2() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("abm");
+}
 #endif

@@ -51,9 +51,13 @@ constexpr ptrdiff_t pending_before_block = 256;
 constexpr char unknown[name_copy_size] = "Unknown";
 constexpr uint8_t unknown_length = sizeof "Unknown" - 1;
 
-// The widest copy: a name's fixed-size move into room reserved for it; and
-// a word copy, which may run up to a block past what it copies.
-constexpr size_t annotation_room = name_copy_size + 5; // " (", ")", CR LF
+// The end of an annotation, with a byte to spare for a four-byte store.
+constexpr unsigned char closing[] = {')', carriage_return, line_feed, 0};
+
+// The widest copy: a name's fixed-size move into room reserved for it,
+// and the closing store after it; and a word copy, which may run up to a
+// block past what it copies.
+constexpr size_t annotation_room = name_copy_size + 6; // " (", ")", CR LF
 static_assert(block_size <= static_cast<ptrdiff_t>(word_slack),
               "a word copy overruns by less than a block, within the slack");
 static_assert(classified_reach - block_size <
@@ -75,9 +79,8 @@ size_t put_annotation(unsigned char *out, Annotation annotation) {
   out[1] = '(';
   bytes::copy(out + 2, reinterpret_cast<const unsigned char *>(name),
               name_copy_size);
-  out[length + 2] = ')';
-  out[length + 3] = carriage_return;
-  out[length + 4] = line_feed;
+  // ")", CR LF and one byte more that does not count, in one store.
+  bytes::copy(out + length + 2, closing, sizeof closing);
   return length + 5;
 }
 
@@ -152,6 +155,8 @@ private:
   ByteClasses classify_at(const unsigned char *at, const unsigned char *last,
                           int &n) const;
   void end_line(const unsigned char *lf);
+  void end_marked_line(const unsigned char *lf);
+  void finish_line(const unsigned char *lf, bool has_cr, Annotation found);
   Annotation annotation(const unsigned char *content_end);
   const unsigned char *start_of_line(const unsigned char *at,
                                      uint64_t line_feeds, int k,
@@ -322,8 +327,25 @@ inline Annotation Filter<Words>::annotation(const unsigned char *content_end) {
 template <class Words>
 inline void Filter<Words>::end_line(const unsigned char *lf) {
   const bool has_cr = lf > line_at_ && lf[-1] == carriage_return;
+  finish_line(lf, has_cr, annotation(has_cr ? lf - 1 : lf));
+}
+
+// The same for a line held whole that holds the marker before `lf`, so
+// that the byte before `lf` is in the line.
+template <class Words>
+inline void Filter<Words>::end_marked_line(const unsigned char *lf) {
+  const bool has_cr = lf[-1] == carriage_return;
+  finish_line(lf, has_cr,
+              annotate_line<Words::isa>(line_at_, has_cr ? lf - 1 : lf,
+                                        loadable_));
+}
+
+// Writes what is pending up to the end of the line that the line feed
+// `lf` ends, with its annotation, if any, and the line end.
+template <class Words>
+inline void Filter<Words>::finish_line(const unsigned char *lf, bool has_cr,
+                                       Annotation found) {
   const unsigned char *content_end = has_cr ? lf - 1 : lf;
-  const Annotation found = annotation(content_end);
   if (found.present) {
     const auto size = static_cast<size_t>(content_end - pending_);
     if (word_copies_ && size <= short_copy &&
@@ -435,18 +457,18 @@ Filter<Words>::scan_lines(const unsigned char *at,
     uint64_t live = ~uint64_t{0};
     for (;;) {
       const uint64_t others = (events.end_of_file | events.markers) & live;
-      const uint64_t first_other = others & -others;
       // The bare line feeds before any Ctrl-Z or marker: their CRs go in
       // at once.
-      const uint64_t plain_bare =
-          events.bare & live & (others != 0 ? first_other - 1 : ~uint64_t{0});
-      if (plain_bare != 0)
-        insert_carriage_returns(at, plain_bare, floor);
+      if (events.bare != 0) {
+        const uint64_t plain_bare = events.bare & live & before_first(others);
+        if (plain_bare != 0)
+          insert_carriage_returns(at, plain_bare, floor);
+      }
       if (others == 0)
         break;
       const int k = __builtin_ctzll(others);
       line_at_ = start_of_line(at, events.line_feeds, k, floor);
-      if ((events.end_of_file & first_other) != 0) {
+      if (at[k] == end_of_file_byte) {
         end_of_file = at + k;
         return at + k;
       }
@@ -469,11 +491,11 @@ Filter<Words>::scan_lines(const unsigned char *at,
       }
       const int stop_bit = __builtin_ctzll(after);
       const unsigned char *stop = at + stop_bit;
-      if ((events.end_of_file & after & -after) != 0) {
+      if (*stop == end_of_file_byte) {
         end_of_file = stop;
         return stop;
       }
-      end_line(stop);
+      end_marked_line(stop);
       floor = stop + 1;
       if (stop_bit == 63)
         break;
@@ -574,7 +596,9 @@ template <class Words> inline FilterResult Filter<Words>::run() {
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2"), gnu::flatten]] FilterResult
+// With AVX2 come the bit-manipulation instructions (BMI1, BMI2, LZCNT)
+// that the masks of the block pass use.
+[[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::flatten]] FilterResult
 run_avx2(const ByteStreams &streams, const FilterBuffers &buffers) {
   return Filter<Avx2Words>(streams, buffers).run();
 }
