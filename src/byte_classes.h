@@ -396,6 +396,8 @@ struct Avx2Words {
   copy(unsigned char *to, const unsigned char *from, size_t size) {
     copy_32(to, from);
     copy_32(to + 32, from + 32);
+    if (size <= 64)
+      return;
     size_t k = 64;
     for (; k + 128 <= size; k += 128) {
       copy_32(to + k, from + k);

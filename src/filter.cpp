@@ -453,14 +453,14 @@ Filter<Words>::scan_lines(const unsigned char *at,
     }
     const uint64_t ends = events.line_feeds | events.end_of_file;
     // The events of the block, in order; a marked line that ends in it
-    // leaves the rest of the block to go on with.
-    uint64_t live = ~uint64_t{0};
+    // leaves the events after it to go on with.
+    uint64_t others = events.end_of_file | events.markers;
+    uint64_t bare = events.bare;
     for (;;) {
-      const uint64_t others = (events.end_of_file | events.markers) & live;
       // The bare line feeds before any Ctrl-Z or marker: their CRs go in
       // at once.
-      if (events.bare != 0) {
-        const uint64_t plain_bare = events.bare & live & before_first(others);
+      if (bare != 0) {
+        const uint64_t plain_bare = bare & before_first(others);
         if (plain_bare != 0)
           insert_carriage_returns(at, plain_bare, floor);
       }
@@ -497,9 +497,9 @@ Filter<Words>::scan_lines(const unsigned char *at,
       }
       end_marked_line(stop);
       floor = stop + 1;
-      if (stop_bit == 63)
-        break;
-      live = from_bit(stop_bit + 1);
+      const uint64_t rest = from_bit(stop_bit) << 1;
+      others &= rest;
+      bare &= rest;
     }
     at += n;
   }
