@@ -335,9 +335,9 @@ inline void Filter<Words>::end_line(const unsigned char *lf) {
 template <class Words>
 inline void Filter<Words>::end_marked_line(const unsigned char *lf) {
   const bool has_cr = lf[-1] == carriage_return;
-  finish_line(lf, has_cr,
-              annotate_line<Words::isa>(line_at_, has_cr ? lf - 1 : lf,
-                                        loadable_));
+  finish_line(
+      lf, has_cr,
+      annotate_line<Words::isa>(line_at_, has_cr ? lf - 1 : lf, loadable_));
 }
 
 // Writes what is pending up to the end of the line that the line feed
