@@ -2,7 +2,7 @@
 
 #include "buffer_slack.h"
 #include "line_words.h"
-#include "pair_filter.h"
+#include "name_finder_avx2.h"
 #include "splat.h"
 
 #if defined(__SSE2__)
@@ -162,7 +162,7 @@ struct Sse2Lanes {
 
 #if defined(__x86_64__)
 // Thirty-two positions at a time. A word is worth comparing with the
-// names when it holds a name's first two bytes (pair_filter.h).
+// names when it holds a name's first two bytes (name_finder_avx2.h).
 class Avx2Lanes {
 public:
   using Vector = __m256i;
@@ -196,7 +196,7 @@ public:
                          _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), bytes)));
   }
   [[gnu::target("avx2")]] static uint64_t name_starts(const unsigned char *at) {
-    return pair_filter::name_pairs(at);
+    return name_finder_avx2::name_pairs(at);
   }
 
   // The positions of the word at which module M's whole name stands;

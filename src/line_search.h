@@ -13,8 +13,8 @@
 #pragma once
 
 #include "line_words.h"
+#include "name_finder_avx2.h"
 #include "name_index.h"
-#include "pair_filter.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -80,29 +80,31 @@ annotate_line<Isa::avx2>(const unsigned char *begin, const unsigned char *end,
   constexpr auto word = static_cast<ptrdiff_t>(name_index::word_size);
   if (length > short_line || loadable - begin < short_line + word)
     return annotate_any_line_avx2(begin, end, loadable);
-  uint64_t starts = pair_filter::name_pairs(begin);
+  uint64_t starts = name_finder_avx2::name_pairs(begin);
   if (length > short_line / 2)
-    starts |= pair_filter::name_pairs(begin + short_line / 2) << 32;
-  if (length < short_line)
-    starts &= (uint64_t{1} << length) - 1;
+    starts |= name_finder_avx2::name_pairs(begin + short_line / 2) << 32;
+  starts &= (uint64_t{2} << (length - 1)) - 1; // a marked line is not empty
   if (starts == 0)
     return {false, nullptr, 0};
   if ((starts & (starts - 1)) != 0)
     return annotate_short_line_avx2(starts, begin, end, loadable);
   const unsigned char *at = begin + __builtin_ctzll(starts);
-  const name_index::ModuleSet modules = line_words::names_in_word(
-      line_words::line_word(at, static_cast<size_t>(end - at)), *at);
-  if (modules == 0)
+  const int group = name_index::search_index.group_of[*at];
+  const int lanes = name_finder_avx2::name_lanes(
+      line_words::line_word(at, static_cast<size_t>(end - at)),
+      name_finder_avx2::group_lanes.of[group]);
+  if (lanes == 0)
     return {false, nullptr, 0};
-  const int module = __builtin_ctz(modules);
-  const unsigned char *name_end =
-      at + name_index::search_index.names[module].length;
+  const name_finder_avx2::LaneName name =
+      name_finder_avx2::group_lanes
+          .names[group][__builtin_ctz(static_cast<unsigned>(lanes))];
+  const unsigned char *name_end = at + name.length;
   int16_t ordinal;
   if (!line_words::quick_ordinal(name_end, end, ordinal))
     ordinal = ordinal_after_avx2(name_end, end, loadable);
   if (ordinal == 0)
     return {false, nullptr, 0};
-  return lookup::annotation_in(static_cast<int16_t>(module), ordinal);
+  return lookup::annotation_in(name.module, ordinal);
 }
 #endif
 

@@ -34,17 +34,30 @@ inline uint64_t load_partial_word(const unsigned char *at, size_t room) {
   return word;
 }
 
-// The first `count` (1 to 7) bytes of a word in memory, the rest zeroed.
-inline uint64_t first_bytes(uint64_t word, size_t count) {
-  const size_t rest = 8 * (word_size - count);
-  return big_endian ? word >> rest << rest : word << rest >> rest;
+// For each count of 0 to 8, the mask of that many first bytes of a word
+// in memory.
+struct FirstBytes {
+  uint64_t masks[word_size + 1];
+};
+
+constexpr FirstBytes first_bytes_masks() {
+  FirstBytes built{};
+  for (size_t count = 0; count <= word_size; ++count) {
+    unsigned char bytes[word_size] = {};
+    for (size_t k = 0; k < count; ++k)
+      bytes[k] = 0xff;
+    built.masks[count] = name_index::word_of(bytes);
+  }
+  return built;
 }
 
-// The word at `at` of a line with `room` (at least 1) bytes left from
-// there, the bytes past the line zeroed; a word can be loaded at `at`.
+inline constexpr FirstBytes first_bytes = first_bytes_masks();
+
+// The word at `at` of a line with `room` bytes left from there, the bytes
+// past the line zeroed; a word can be loaded at `at`.
 inline uint64_t line_word(const unsigned char *at, size_t room) {
   const uint64_t word = load_word(at);
-  return room >= word_size ? word : first_bytes(word, room);
+  return room >= word_size ? word : word & first_bytes.masks[room];
 }
 
 // The modules whose names begin the word `word`, which starts with `first`:
@@ -137,7 +150,8 @@ inline uint32_t head_digits(uint64_t word, size_t count) {
 // The common ordinal after a name that ends at `at`, in a line ending at
 // `end`: one character skipped, then one to seven digits and a byte that
 // is not one, or the end of the line. Read from one word, which must be
-// loadable after the skipped character. False, with `ordinal` unset, when
+// loadable after the skipped character; the bytes past the line are
+// zeroed, so that they are no digits. False, with `ordinal` unset, when
 // the number takes another form (blanks, a sign, eight digits or more,
 // none at all).
 [[gnu::always_inline]] inline bool quick_ordinal(const unsigned char *at,
@@ -148,18 +162,14 @@ inline uint32_t head_digits(uint64_t word, size_t count) {
     return true; // no character to skip, no number
   }
   const unsigned char *digits = at + 1;
-  const uint64_t word = load_word(digits);
+  const uint64_t word = line_word(digits, static_cast<size_t>(end - digits));
   const uint64_t non = non_digits(word);
   if (non == 0)
     return false;
-  size_t count = leading_digits(non);
+  const size_t count = leading_digits(non);
   if (count == 0)
     return false;
-  const auto room = static_cast<size_t>(end - digits);
-  if (count > room)
-    count = room;
-  ordinal =
-      count == 0 ? int16_t{0} : static_cast<int16_t>(head_digits(word, count));
+  ordinal = static_cast<int16_t>(head_digits(word, count));
   return true;
 }
 

@@ -9,9 +9,6 @@ static_assert(tables::gdi_rows + tables::kernel_rows + tables::user_rows +
                   tables::system_rows ==
               1024);
 
-static_assert(sizeof module_ordinals / sizeof module_ordinals[0] ==
-              module_count);
-
 const char *find_ordinal_name(int16_t module_index, int16_t ordinal) {
   const OrdinalEntry *row = lookup::row_of(module_index, ordinal);
   return row == nullptr ? nullptr : row->name;

@@ -28,14 +28,10 @@ inline uint8_t name_length_of(const char *name) {
   return static_cast<uint8_t>(name[-1]);
 }
 
-// The rows of one module, one source per table group in tables/: the rows
-// themselves, and beside them, for the lookup, each row's ordinal.
+// The rows of one module, one source per table group in tables/.
 namespace tables {
 
-template <size_t N> struct ModuleRows {
-  OrdinalEntry entries[N];
-  int16_t ordinals[N];
-};
+template <size_t N> struct ModuleRows { OrdinalEntry entries[N]; };
 
 inline constexpr int16_t gdi_rows = 235;
 inline constexpr int16_t kernel_rows = 193;
@@ -101,17 +97,6 @@ inline constexpr ModuleEntry module_table[] = {
     {tables::system, "SYSTEM", tables::system_rows},
 };
 
-// The ordinals of each module's rows, in directory order, for the lookup.
-inline constexpr const int16_t *module_ordinals[] = {
-    tables::gdi_module.ordinals,      tables::kernel_module.ordinals,
-    tables::user_module.ordinals,     tables::lzexpand_module.ordinals,
-    tables::wifeman_module.ordinals,  tables::win87em_module.ordinals,
-    tables::winnls_module.ordinals,   tables::beep_module.ordinals,
-    tables::comm_module.ordinals,     tables::egcn4_module.ordinals,
-    tables::keyboard_module.ordinals, tables::mouse_module.ordinals,
-    tables::system_module.ordinals,
-};
-
 inline constexpr int16_t module_count =
     sizeof module_table / sizeof module_table[0];
 
@@ -134,7 +119,7 @@ Annotation annotation_of(int16_t module_index, int16_t ordinal);
 
 namespace lookup {
 
-// Binary search over module M's ordinals; only its rows are read. `low`
+// Binary search over module M's rows; only they are read. `low`
 // is the last row known not to lie above the ordinal sought, if any row
 // does; the rows after it still in question number fewer than twice the
 // step. The first step takes the rows past the largest power of two within
@@ -144,15 +129,15 @@ namespace lookup {
 template <int M>
 [[gnu::always_inline]] inline const OrdinalEntry *
 row_in_module(int16_t ordinal) {
-  const int16_t *const ordinals = module_ordinals[M];
+  const OrdinalEntry *const rows = module_table[M].entries;
   constexpr int count = module_table[M].count;
   static_assert(count > 0, "every module has rows");
   constexpr int top = 1 << (31 - __builtin_clz(static_cast<unsigned>(count)));
-  const int16_t *low =
-      ordinals[count - top] > ordinal ? ordinals : ordinals + (count - top);
+  const OrdinalEntry *low =
+      rows[count - top].ordinal > ordinal ? rows : rows + (count - top);
   for (int by = top / 2; by > 0; by /= 2)
-    low = low[by] > ordinal ? low : low + by;
-  return *low == ordinal ? &module_table[M].entries[low - ordinals] : nullptr;
+    low = low[by].ordinal > ordinal ? low : low + by;
+  return low->ordinal == ordinal ? low : nullptr;
 }
 
 // The same by module index: one jump to the module's own search.

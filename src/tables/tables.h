@@ -82,7 +82,6 @@ template <size_t N, auto &rows> constexpr ModuleRows<N> module_rows() {
     while (rows[i].name[length] != '\0')
       ++length;
     built.entries[i] = {rows[i].ordinal, &pool<rows>.text[at + 1]};
-    built.ordinals[i] = rows[i].ordinal;
     at += 1 + length + 1;
   }
   return built;
