@@ -196,7 +196,7 @@ public:
                          _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), bytes)));
   }
   [[gnu::target("avx2")]] static uint64_t name_starts(const unsigned char *at) {
-    return name_finder_avx2::name_pairs(at);
+    return name_finder_avx2::name_pairs(at, opaque(name_finder_avx2::tables));
   }
 
   // The positions of the word at which module M's whole name stands;
@@ -556,19 +556,28 @@ annotate_short_line_avx2(uint64_t starts, const unsigned char *begin,
                          const unsigned char *loadable) {
   if (__builtin_popcountll(starts) > few_starts_in_short_line)
     return annotate_any_line_avx2(begin, end, loadable);
-  Occurrences found; // NOLINT(cppcoreguidelines-pro-type-member-init)
-  found.wanted = static_cast<ModuleSet>((1u << module_count) - 1);
-  found.found = 0;
+  const unsigned char *at[module_count];
+  ModuleSet found = 0;
   for (; starts != 0; starts &= starts - 1) {
-    const unsigned char *at = begin + __builtin_ctzll(starts);
-    const ModuleSet modules = names_at(at, end, loadable) & found.wanted;
-    for (ModuleSet left = modules; left != 0;
-         left &= static_cast<ModuleSet>(left - 1))
-      found.at[__builtin_ctz(left)] = at;
-    found.found |= modules;
-    found.wanted = static_cast<ModuleSet>(found.wanted & ~modules);
+    const unsigned char *place = begin + __builtin_ctzll(starts);
+    name_finder_avx2::LaneName name;
+    if (!name_finder_avx2::name_at(place, end, name))
+      continue;
+    const auto bit = static_cast<ModuleSet>(1u << name.module);
+    if ((found & bit) == 0) {
+      at[name.module] = place;
+      found |= bit;
+    }
   }
-  return annotation_from<Isa::avx2>(found, end, loadable);
+  // In directory order, until an ordinal is not 0.
+  for (; found != 0; found &= static_cast<ModuleSet>(found - 1)) {
+    const int module = __builtin_ctz(found);
+    const int16_t ordinal = short_line_ordinal(
+        at[module] + search_index.names[module].length, end, loadable);
+    if (ordinal != 0)
+      return lookup::annotation_in(static_cast<int16_t>(module), ordinal);
+  }
+  return {false, nullptr, 0};
 }
 
 [[gnu::target("avx2"), gnu::flatten]] int16_t

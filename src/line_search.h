@@ -68,10 +68,21 @@ int16_t ordinal_after_avx2(const unsigned char *at, const unsigned char *end,
 // The longest line taken inline: two vectors of AVX2 lanes.
 inline constexpr ptrdiff_t short_line = 64;
 
+// The ordinal after a name that ends at `name_end`, in a short line with
+// room to load a word past it: the common form inline, any other out of
+// line.
+[[gnu::target("avx2")]] inline int16_t
+short_line_ordinal(const unsigned char *name_end, const unsigned char *end,
+                   const unsigned char *loadable) {
+  int16_t ordinal;
+  if (!line_words::quick_ordinal(name_end, end, ordinal))
+    ordinal = ordinal_after_avx2(name_end, end, loadable);
+  return ordinal;
+}
+
 // A short line with room to load a word past it, the common marked line,
 // in one pass of the pair filter over it; where that finds just one
-// place, the name there (no name begins another, so one at most) is
-// confirmed and its ordinal read straight away.
+// place, the name there is confirmed and its ordinal read straight away.
 template <>
 [[gnu::target("avx2")]] inline Annotation
 annotate_line<Isa::avx2>(const unsigned char *begin, const unsigned char *end,
@@ -89,19 +100,10 @@ annotate_line<Isa::avx2>(const unsigned char *begin, const unsigned char *end,
   if ((starts & (starts - 1)) != 0)
     return annotate_short_line_avx2(starts, begin, end, loadable);
   const unsigned char *at = begin + __builtin_ctzll(starts);
-  const int group = name_index::search_index.group_of[*at];
-  const int lanes = name_finder_avx2::name_lanes(
-      line_words::line_word(at, static_cast<size_t>(end - at)),
-      name_finder_avx2::group_lanes.of[group]);
-  if (lanes == 0)
+  name_finder_avx2::LaneName name;
+  if (!name_finder_avx2::name_at(at, end, name))
     return {false, nullptr, 0};
-  const name_finder_avx2::LaneName name =
-      name_finder_avx2::group_lanes
-          .names[group][__builtin_ctz(static_cast<unsigned>(lanes))];
-  const unsigned char *name_end = at + name.length;
-  int16_t ordinal;
-  if (!line_words::quick_ordinal(name_end, end, ordinal))
-    ordinal = ordinal_after_avx2(name_end, end, loadable);
+  const int16_t ordinal = short_line_ordinal(at + name.length, end, loadable);
   if (ordinal == 0)
     return {false, nullptr, 0};
   return lookup::annotation_in(name.module, ordinal);

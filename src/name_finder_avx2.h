@@ -6,6 +6,7 @@
 #pragma once
 
 #if defined(__x86_64__)
+#include "line_words.h"
 #include "name_index.h"
 #include "splat.h"
 
@@ -44,9 +45,11 @@ inline constexpr Tables tables = {
 // One bit for each of the 32 bytes at `at` (33 must be loadable) that
 // begins a name's first two bytes: the low and the high nibble of each
 // byte look up bit sets in two tables, which meet only for first bytes,
-// and two more tables give the second byte that must follow.
-[[gnu::target("avx2")]] inline uint64_t name_pairs(const unsigned char *at) {
-  const Tables &in = opaque(tables);
+// and two more tables give the second byte that must follow. A loop that
+// makes calls passes the tables through opaque(), so that they are read
+// from memory rather than kept or built in registers.
+[[gnu::target("avx2")]] inline uint64_t name_pairs(const unsigned char *at,
+                                                   const Tables &in = tables) {
   const __m256i bytes =
       _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
   const __m256i low = _mm256_and_si256(bytes, vector_of(in.nibble));
@@ -129,6 +132,22 @@ inline constexpr AllGroupLanes group_lanes = build_group_lanes();
       masked,
       _mm256_load_si256(reinterpret_cast<const __m256i *>(group.words)));
   return _mm256_movemask_pd(_mm256_castsi256_pd(hits));
+}
+
+// Whether a name stands at `at`, a place where the pair filter found one
+// may begin, in a line ending at `end`, and if so, in `name`, its module
+// and length; a word can be loaded at `at`. No name begins another, so
+// one stands there at most.
+[[gnu::target("avx2")]] inline bool
+name_at(const unsigned char *at, const unsigned char *end, LaneName &name) {
+  const int group = name_index::search_index.group_of[*at];
+  const int hits =
+      name_lanes(line_words::line_word(at, static_cast<size_t>(end - at)),
+                 group_lanes.of[group]);
+  if (hits == 0)
+    return false;
+  name = group_lanes.names[group][__builtin_ctz(static_cast<unsigned>(hits))];
+  return true;
 }
 
 } // namespace name_finder_avx2
