@@ -1,7 +1,8 @@
 #include "line_search.h"
 
 #include "buffer_slack.h"
-#include "bytes.h"
+#include "line_words.h"
+#include "name_finder_avx2.h"
 #include "splat.h"
 
 #if defined(__SSE2__)
@@ -18,55 +19,7 @@ namespace {
 using name_index::ModuleSet;
 using name_index::search_index;
 using name_index::word_size;
-
-uint64_t load_word(const unsigned char *at) {
-  uint64_t word;
-  bytes::copy(reinterpret_cast<unsigned char *>(&word), at, word_size);
-  return word;
-}
-
-// The `room` (less than eight) bytes at `at` as the first bytes of a word
-// padded with zeros, built in a register: no bytes past them are read.
-uint64_t load_partial_word(const unsigned char *at, size_t room) {
-  uint64_t word = 0;
-  for (size_t k = 0; k < room; ++k) {
-    const size_t shift = 8 * (name_index::big_endian ? word_size - 1 - k : k);
-    word |= uint64_t{at[k]} << shift;
-  }
-  return word;
-}
-
-// The first `count` (1 to 7) bytes of a word in memory, the rest zeroed.
-uint64_t first_bytes(uint64_t word, size_t count) {
-  const size_t rest = 8 * (word_size - count);
-  return name_index::big_endian ? word >> rest << rest : word << rest >> rest;
-}
-
-// Eight '0' digits, as a word.
-constexpr uint64_t zero_digits = 0x3030303030303030;
-
-// The digit test, for eight bytes at once: a byte of the word is a decimal
-// digit when its high nibble is 3 and adding 6 to its low nibble carries
-// out of no nibble. The bytes that are not show as non-zero bits.
-uint64_t non_digits(uint64_t word) {
-  constexpr uint64_t high = 0xf0f0f0f0f0f0f0f0;
-  constexpr uint64_t low = 0x0f0f0f0f0f0f0f0f;
-  constexpr uint64_t sixes = 0x0606060606060606;
-  constexpr uint64_t carries = 0x1010101010101010;
-  return ((word & high) ^ zero_digits) | (((word & low) + sixes) & carries);
-}
-
-bool is_digit(unsigned char c) { return (non_digits(c) & 0xff) == 0; }
-
-bool all_digits(uint64_t word) { return non_digits(word) == 0; }
-
-// How many of the word's bytes, first in memory first, are digits before
-// the first that is not; `non` is non_digits(word), not 0.
-size_t leading_digits(uint64_t non) {
-  return static_cast<size_t>(name_index::big_endian ? __builtin_clzll(non)
-                                                    : __builtin_ctzll(non)) /
-         8;
-}
+using namespace line_words;
 
 const unsigned char *digits_end_scalar(const unsigned char *at,
                                        const unsigned char *end) {
@@ -78,36 +31,15 @@ const unsigned char *digits_end_scalar(const unsigned char *at,
   return at;
 }
 
-// The number the eight decimal digits of a word stand for, first digit
-// first in memory: pairs, then fours, then all eight, in three
-// multiplications.
-uint32_t eight_digits(uint64_t word) {
-  if constexpr (name_index::big_endian)
-    word = __builtin_bswap64(word);
-  word -= zero_digits;
-  word = word * 10 + (word >> 8);
-  constexpr uint64_t low_of_pairs = 0x000000ff000000ff;
-  word = ((word & low_of_pairs) * (100 + (1000000ull << 32)) +
-          ((word >> 16) & low_of_pairs) * (1 + (10000ull << 32))) >>
-         32;
-  return static_cast<uint32_t>(word);
-}
-
 // 10^k modulo 2^16, for k = 0 to 8.
 constexpr uint16_t powers_of_ten[word_size + 1] = {
     1, 10, 100, 1000, 10000, 34464, 16960, 38528, 57600};
 
 // The value modulo 2^16 of `value` followed by the first `head` (1 to 7)
-// bytes of `word`, which are digits: read as one word padded in front
-// with '0's.
+// bytes of `word`, which are digits.
 uint16_t append_head(uint16_t value, uint64_t word, size_t head) {
-  const size_t shift = 8 * (word_size - head);
-  if constexpr (name_index::big_endian)
-    word = (word >> shift) | (zero_digits << (8 * head));
-  else
-    word = (word << shift) | (zero_digits >> (8 * head));
   return static_cast<uint16_t>(value * uint32_t{powers_of_ten[head]} +
-                               eight_digits(word));
+                               head_digits(word, head));
 }
 
 // The value modulo 2^16 of `value` followed by the digits [from, to). As
@@ -132,31 +64,6 @@ uint16_t append_digits(uint16_t value, const unsigned char *from,
     value = static_cast<uint16_t>(value * uint32_t{powers_of_ten[word_size]} +
                                   eight_digits(load_word(from)));
   return value;
-}
-
-// The modules whose names begin at `at`, in a piece ending at `end`: one
-// masked word compare for each name of the group of the byte at `at`,
-// without a branch between them. Bytes past the end are zeroed, so that a
-// name that does not fit, having no zero byte, is no match.
-[[gnu::always_inline]] inline ModuleSet
-names_at(const unsigned char *at, const unsigned char *end,
-         const unsigned char *loadable) {
-  const name_index::Group &group =
-      search_index.groups[search_index.group_of[*at]];
-  const auto room = static_cast<size_t>(end - at);
-  uint64_t word;
-  if (room >= word_size)
-    word = load_word(at);
-  else if (loadable - at >= static_cast<ptrdiff_t>(word_size))
-    word = first_bytes(load_word(at), room);
-  else
-    word = load_partial_word(at, room);
-  ModuleSet modules = 0;
-  for (const name_index::Name &name : group.names) {
-    const bool match = ((word ^ name.word) & name.mask) == 0;
-    modules |= static_cast<ModuleSet>(name.module & -ModuleSet{match});
-  }
-  return modules;
 }
 
 // The first occurrences in one piece of the names of some modules.
@@ -254,36 +161,8 @@ struct Sse2Lanes {
 #endif
 
 #if defined(__x86_64__)
-// A 16-byte table in both halves of a vector, as it lies in memory.
-constexpr Splat doubled(const unsigned char (&entries)[16]) {
-  Splat splat{};
-  for (int k = 0; k < 32; ++k)
-    splat.bytes[k] = entries[k % 16];
-  return splat;
-}
-
-// The tables of the pair filter below, as whole vectors in memory, so
-// that the filter's shuffles and compares take them from there rather than
-// building them in registers.
-struct PairTables {
-  Splat first_low;
-  Splat first_high;
-  Splat second_low[2];
-  Splat second_high;
-};
-
-constexpr PairTables pair_tables = {
-    doubled(name_index::first_byte_tables.low),
-    doubled(name_index::first_byte_tables.high),
-    {doubled(search_index.second_low[0]), doubled(search_index.second_low[1])},
-    splat_of(search_index.high_nibbles[1])};
-#endif
-
-#if defined(__x86_64__)
 // Thirty-two positions at a time. A word is worth comparing with the
-// names when it holds a name's first two bytes: the low and the high
-// nibble of each byte look up bit sets in two tables, which meet only for
-// first bytes, and two more tables give the second byte that must follow.
+// names when it holds a name's first two bytes (name_finder_avx2.h).
 class Avx2Lanes {
 public:
   using Vector = __m256i;
@@ -317,24 +196,7 @@ public:
                          _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), bytes)));
   }
   [[gnu::target("avx2")]] static uint64_t name_starts(const unsigned char *at) {
-    const PairTables &tables = opaque(pair_tables);
-    const Vector nibble = _mm256_set1_epi8(0x0f);
-    const Vector bytes = load(at);
-    const Vector low = _mm256_and_si256(bytes, nibble);
-    const Vector high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
-    const Vector first = nibble_classes(bytes, vector_of(tables.first_low),
-                                        vector_of(tables.first_high));
-    // Most words of most lines hold no first byte at all.
-    if (_mm256_testz_si256(first, first))
-      return 0;
-    const Vector second = _mm256_blendv_epi8(
-        _mm256_shuffle_epi8(vector_of(tables.second_low[0]), low),
-        _mm256_shuffle_epi8(vector_of(tables.second_low[1]), low),
-        _mm256_cmpeq_epi8(high, vector_of(tables.second_high)));
-    const Vector none = _mm256_cmpeq_epi8(first, _mm256_setzero_si256());
-    const Vector pair =
-        _mm256_andnot_si256(none, _mm256_cmpeq_epi8(load(at + 1), second));
-    return bits(pair);
+    return name_finder_avx2::name_pairs(at, opaque(name_finder_avx2::tables));
   }
 
   // The positions of the word at which module M's whole name stands;
@@ -645,22 +507,6 @@ ordinal_after(const unsigned char *at, const unsigned char *end,
   return ordinal_of(reader);
 }
 
-// The places in a line of at most two vectors of AVX2 lanes, with room to
-// load past it, where a name's first two bytes stand.
-#if defined(__x86_64__)
-[[gnu::target("avx2")]] inline uint64_t
-short_line_name_starts(const unsigned char *begin, const unsigned char *end) {
-  const auto length = static_cast<int>(end - begin);
-  uint64_t starts = Avx2Lanes::name_starts(begin);
-  if (length > Avx2Lanes::width)
-    starts |= Avx2Lanes::name_starts(begin + Avx2Lanes::width)
-              << Avx2Lanes::width;
-  if (length < 64)
-    starts &= (uint64_t{1} << length) - 1;
-  return starts;
-}
-#endif
-
 // The annotation from the first occurrences of the names in a line held
 // whole: their ordinals in directory order until one is not 0.
 template <Isa isa>
@@ -691,72 +537,55 @@ annotate_line_with(const unsigned char *begin, const unsigned char *end,
   return annotation_from<isa>(found, end, loadable);
 }
 
+} // namespace
+
 #if defined(__x86_64__)
-// Any line, with the general search; kept out of line, so that the common
-// short line does not pay for its larger frame.
 [[gnu::target("avx2"), gnu::flatten, gnu::noinline]] Annotation
 annotate_any_line_avx2(const unsigned char *begin, const unsigned char *end,
                        const unsigned char *loadable) {
   return annotate_line_with<Isa::avx2>(begin, end, loadable);
 }
 
-// A short line with more than one place where a name may stand yet few
-// enough to confirm each on its own; with more, the general search does
-// better.
+// A short line with more than this many places where a name may stand
+// takes the general search, which does better with many.
 constexpr int few_starts_in_short_line = 4;
 
-// The annotation of a line of at most 64 bytes, with room to load past
-// it, from the places `starts` where a name's first two bytes stand.
-[[gnu::target("avx2"), gnu::flatten, gnu::noinline]] Annotation
+[[gnu::target("avx2"), gnu::flatten]] Annotation
 annotate_short_line_avx2(uint64_t starts, const unsigned char *begin,
                          const unsigned char *end,
                          const unsigned char *loadable) {
-  Occurrences found; // NOLINT(cppcoreguidelines-pro-type-member-init)
-  found.wanted = static_cast<ModuleSet>((1u << module_count) - 1);
-  found.found = 0;
+  if (__builtin_popcountll(starts) > few_starts_in_short_line)
+    return annotate_any_line_avx2(begin, end, loadable);
+  const unsigned char *at[module_count];
+  ModuleSet found = 0;
   for (; starts != 0; starts &= starts - 1) {
-    const unsigned char *at = begin + __builtin_ctzll(starts);
-    const ModuleSet modules = names_at(at, end, loadable) & found.wanted;
-    for (ModuleSet left = modules; left != 0;
-         left &= static_cast<ModuleSet>(left - 1))
-      found.at[__builtin_ctz(left)] = at;
-    found.found |= modules;
-    found.wanted = static_cast<ModuleSet>(found.wanted & ~modules);
-  }
-  return annotation_from<Isa::avx2>(found, end, loadable);
-}
-#endif
-
-} // namespace
-
-#if defined(__x86_64__)
-template <>
-[[gnu::target("avx2"), gnu::flatten]] Annotation
-annotate_line<Isa::avx2>(const unsigned char *begin, const unsigned char *end,
-                         const unsigned char *loadable) {
-  // Most marked lines are short, and hold one place at most where a name
-  // may stand: the names there are then each one's first occurrence, and
-  // their bits are in directory order.
-  if (end - begin <= 64 && loadable - begin >= 64 + 8) {
-    const uint64_t starts = short_line_name_starts(begin, end);
-    if (starts == 0)
-      return {false, nullptr, 0};
-    if ((starts & (starts - 1)) == 0) {
-      const unsigned char *at = begin + __builtin_ctzll(starts);
-      for (ModuleSet modules = names_at(at, end, loadable); modules != 0;
-           modules &= static_cast<ModuleSet>(modules - 1)) {
-        const int module = __builtin_ctz(modules);
-        const int16_t ordinal = ordinal_after<Isa::avx2>(
-            at + search_index.names[module].length, end, loadable);
-        if (ordinal != 0)
-          return annotation_of(static_cast<int16_t>(module), ordinal);
-      }
-      return {false, nullptr, 0};
+    const unsigned char *place = begin + __builtin_ctzll(starts);
+    name_finder_avx2::LaneName name;
+    if (!name_finder_avx2::name_at(place, end, name))
+      continue;
+    const auto bit = static_cast<ModuleSet>(1u << name.module);
+    if ((found & bit) == 0) {
+      at[name.module] = place;
+      found |= bit;
     }
-    if (__builtin_popcountll(starts) <= few_starts_in_short_line)
-      return annotate_short_line_avx2(starts, begin, end, loadable);
   }
-  return annotate_any_line_avx2(begin, end, loadable);
+  // In directory order, until an ordinal is not 0.
+  for (; found != 0; found &= static_cast<ModuleSet>(found - 1)) {
+    const int module = __builtin_ctz(found);
+    const int16_t ordinal = short_line_ordinal(
+        at[module] + search_index.names[module].length, end, loadable);
+    if (ordinal != 0)
+      return lookup::annotation_in(static_cast<int16_t>(module), ordinal);
+  }
+  return {false, nullptr, 0};
+}
+
+[[gnu::target("avx2"), gnu::flatten]] int16_t
+ordinal_after_avx2(const unsigned char *at, const unsigned char *end,
+                   const unsigned char *loadable) {
+  OrdinalReader reader;
+  read_ordinal_from<Isa::avx2>(reader, at, end, loadable);
+  return ordinal_of(reader);
 }
 #endif
 #if defined(__SSE2__)

@@ -12,6 +12,8 @@
 // names have occurred, numbers being read).
 #pragma once
 
+#include "line_words.h"
+#include "name_finder_avx2.h"
 #include "name_index.h"
 
 #include <stddef.h>
@@ -48,6 +50,65 @@ Annotation annotate_line(const unsigned char *begin, const unsigned char *end,
 Annotation annotate_line(Isa isa, const unsigned char *begin,
                          const unsigned char *end,
                          const unsigned char *loadable);
+
+#if defined(__x86_64__)
+// With AVX2, the common marked line is annotated inline in the engine, and
+// the rest out of line: any line, with the general search; a short line
+// with more than one place where a name may stand, from those places
+// `starts`; an ordinal in a form other than the common one.
+Annotation annotate_any_line_avx2(const unsigned char *begin,
+                                  const unsigned char *end,
+                                  const unsigned char *loadable);
+Annotation annotate_short_line_avx2(uint64_t starts, const unsigned char *begin,
+                                    const unsigned char *end,
+                                    const unsigned char *loadable);
+int16_t ordinal_after_avx2(const unsigned char *at, const unsigned char *end,
+                           const unsigned char *loadable);
+
+// The longest line taken inline: two vectors of AVX2 lanes.
+inline constexpr ptrdiff_t short_line = 64;
+
+// The ordinal after a name that ends at `name_end`, in a short line with
+// room to load a word past it: the common form inline, any other out of
+// line.
+[[gnu::target("avx2")]] inline int16_t
+short_line_ordinal(const unsigned char *name_end, const unsigned char *end,
+                   const unsigned char *loadable) {
+  int16_t ordinal;
+  if (!line_words::quick_ordinal(name_end, end, ordinal))
+    ordinal = ordinal_after_avx2(name_end, end, loadable);
+  return ordinal;
+}
+
+// A short line with room to load a word past it, the common marked line,
+// in one pass of the pair filter over it; where that finds just one
+// place, the name there is confirmed and its ordinal read straight away.
+template <>
+[[gnu::target("avx2")]] inline Annotation
+annotate_line<Isa::avx2>(const unsigned char *begin, const unsigned char *end,
+                         const unsigned char *loadable) {
+  const ptrdiff_t length = end - begin;
+  constexpr auto word = static_cast<ptrdiff_t>(name_index::word_size);
+  if (length > short_line || loadable - begin < short_line + word)
+    return annotate_any_line_avx2(begin, end, loadable);
+  uint64_t starts = name_finder_avx2::name_pairs(begin);
+  if (length > short_line / 2)
+    starts |= name_finder_avx2::name_pairs(begin + short_line / 2) << 32;
+  starts &= (uint64_t{2} << (length - 1)) - 1; // a marked line is not empty
+  if (starts == 0)
+    return {false, nullptr, 0};
+  if ((starts & (starts - 1)) != 0)
+    return annotate_short_line_avx2(starts, begin, end, loadable);
+  const unsigned char *at = begin + __builtin_ctzll(starts);
+  name_finder_avx2::LaneName name;
+  if (!name_finder_avx2::name_at(at, end, name))
+    return {false, nullptr, 0};
+  const int16_t ordinal = short_line_ordinal(at + name.length, end, loadable);
+  if (ordinal == 0)
+    return {false, nullptr, 0};
+  return lookup::annotation_in(name.module, ordinal);
+}
+#endif
 
 // The rule for a line longer than the input buffer, handed over in pieces:
 // it carries across them what the rule needs (which names have occurred,

@@ -23,16 +23,15 @@ struct ModuleEntry {
 // pool padded to allow it; no name is longer.
 inline constexpr unsigned name_copy_size = 32;
 
-// The rows of one module, one source per table group in tables/: the rows
-// themselves, and beside them, for the lookup, each row's ordinal and the
-// length of its name.
+// The length of a name of the tables, which the byte before it holds.
+inline uint8_t name_length_of(const char *name) {
+  return static_cast<uint8_t>(name[-1]);
+}
+
+// The rows of one module, one source per table group in tables/.
 namespace tables {
 
-template <size_t N> struct ModuleRows {
-  OrdinalEntry entries[N];
-  int16_t ordinals[N];
-  uint8_t name_lengths[N];
-};
+template <size_t N> struct ModuleRows { OrdinalEntry entries[N]; };
 
 inline constexpr int16_t gdi_rows = 235;
 inline constexpr int16_t kernel_rows = 193;
@@ -98,28 +97,6 @@ inline constexpr ModuleEntry module_table[] = {
     {tables::system, "SYSTEM", tables::system_rows},
 };
 
-// What the lookup reads of each module, in directory order.
-struct ModuleLookup {
-  const int16_t *ordinals;
-  const uint8_t *name_lengths;
-};
-
-inline constexpr ModuleLookup module_lookup[] = {
-    {tables::gdi_module.ordinals, tables::gdi_module.name_lengths},
-    {tables::kernel_module.ordinals, tables::kernel_module.name_lengths},
-    {tables::user_module.ordinals, tables::user_module.name_lengths},
-    {tables::lzexpand_module.ordinals, tables::lzexpand_module.name_lengths},
-    {tables::wifeman_module.ordinals, tables::wifeman_module.name_lengths},
-    {tables::win87em_module.ordinals, tables::win87em_module.name_lengths},
-    {tables::winnls_module.ordinals, tables::winnls_module.name_lengths},
-    {tables::beep_module.ordinals, tables::beep_module.name_lengths},
-    {tables::comm_module.ordinals, tables::comm_module.name_lengths},
-    {tables::egcn4_module.ordinals, tables::egcn4_module.name_lengths},
-    {tables::keyboard_module.ordinals, tables::keyboard_module.name_lengths},
-    {tables::mouse_module.ordinals, tables::mouse_module.name_lengths},
-    {tables::system_module.ordinals, tables::system_module.name_lengths},
-};
-
 inline constexpr int16_t module_count =
     sizeof module_table / sizeof module_table[0];
 
@@ -139,3 +116,72 @@ struct Annotation {
 // The annotation for module `module_index` read with a non-zero
 // `ordinal`: the same search as find_ordinal_name.
 Annotation annotation_of(int16_t module_index, int16_t ordinal);
+
+namespace lookup {
+
+// Binary search over module M's rows; only they are read. `low`
+// is the last row known not to lie above the ordinal sought, if any row
+// does; the rows after it still in question number fewer than twice the
+// step. The first step takes the rows past the largest power of two within
+// the count, and each later one halves the step: the steps depend on the
+// module alone, so each is a compare and a select with a constant offset.
+// The row found, or a null pointer.
+template <int M>
+[[gnu::always_inline]] inline const OrdinalEntry *
+row_in_module(int16_t ordinal) {
+  const OrdinalEntry *const rows = module_table[M].entries;
+  constexpr int count = module_table[M].count;
+  static_assert(count > 0, "every module has rows");
+  constexpr int top = 1 << (31 - __builtin_clz(static_cast<unsigned>(count)));
+  const OrdinalEntry *low =
+      rows[count - top].ordinal > ordinal ? rows : rows + (count - top);
+  for (int by = top / 2; by > 0; by /= 2)
+    low = low[by].ordinal > ordinal ? low : low + by;
+  return low->ordinal == ordinal ? low : nullptr;
+}
+
+// The same by module index: one jump to the module's own search.
+[[gnu::always_inline]] inline const OrdinalEntry *row_of(int16_t module_index,
+                                                         int16_t ordinal) {
+  static_assert(module_count == 13, "one case for each module");
+  switch (module_index) {
+  case 0:
+    return row_in_module<0>(ordinal);
+  case 1:
+    return row_in_module<1>(ordinal);
+  case 2:
+    return row_in_module<2>(ordinal);
+  case 3:
+    return row_in_module<3>(ordinal);
+  case 4:
+    return row_in_module<4>(ordinal);
+  case 5:
+    return row_in_module<5>(ordinal);
+  case 6:
+    return row_in_module<6>(ordinal);
+  case 7:
+    return row_in_module<7>(ordinal);
+  case 8:
+    return row_in_module<8>(ordinal);
+  case 9:
+    return row_in_module<9>(ordinal);
+  case 10:
+    return row_in_module<10>(ordinal);
+  case 11:
+    return row_in_module<11>(ordinal);
+  default:
+    return row_in_module<12>(ordinal);
+  }
+}
+
+// The annotation for a module read with a non-zero ordinal.
+[[gnu::always_inline]] inline Annotation annotation_in(int16_t module_index,
+                                                       int16_t ordinal) {
+  const OrdinalEntry *row = row_of(module_index, ordinal);
+  if (row == nullptr)
+    return {true, nullptr, 0};
+  const char *name = row->name;
+  return {true, name, name_length_of(name)};
+}
+
+} // namespace lookup

@@ -192,6 +192,24 @@ static_assert(pairs_are_unique(),
               "names of two bytes or more, one second byte for each first "
               "byte, first bytes of at most two high nibbles");
 
+// No name begins another, so at most one module's name stands at any
+// place of a line.
+constexpr bool no_name_begins_another() {
+  for (const ModuleEntry &module : module_table)
+    for (const ModuleEntry &other : module_table) {
+      if (&other == &module)
+        continue;
+      size_t k = 0;
+      while (module.name[k] != '\0' && module.name[k] == other.name[k])
+        ++k;
+      if (module.name[k] == '\0')
+        return false;
+    }
+  return true;
+}
+static_assert(no_name_begins_another(),
+              "at most one name stands at a place of a line");
+
 inline constexpr Index search_index = build_index();
 
 // The bytes that begin a name.

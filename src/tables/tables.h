@@ -1,7 +1,8 @@
 // How every table source lays out its rows. A source lists a module's
 // rows as written, ordinal and name; at compile time they become the
 // module's `ModuleRows`, whose names all lie in one pool padded at its end,
-// so that an annotation can copy a name in one fixed-size move.
+// so that an annotation can copy a name in one fixed-size move, each name
+// after a byte holding its length (name_length_of).
 #pragma once
 
 #include "../module_directory.h"
@@ -36,27 +37,33 @@ constexpr bool rows_are_valid(const ListedRow (&rows)[N], int16_t expected) {
   return true;
 }
 
-// The bytes of the names of `rows`, each with its terminating NUL.
+// The bytes of the names of `rows`, each with its length before it and
+// its terminating NUL after it.
 template <size_t N> constexpr size_t pool_size(const ListedRow (&rows)[N]) {
   size_t size = 0;
   for (const ListedRow &row : rows) {
     size_t length = 0;
     while (row.name[length] != '\0')
       ++length;
-    size += length + 1;
+    size += 1 + length + 1;
   }
   return size;
 }
 
-// The names one after another, and `name_copy_size` bytes after the last,
-// which a fixed-size copy of it may read.
+// The names one after another, each after a byte that holds its length,
+// and `name_copy_size` bytes after the last, which a fixed-size copy of it
+// may read.
 template <size_t Size> struct NamePool { char text[Size + name_copy_size]; };
 
 template <auto &rows> constexpr NamePool<pool_size(rows)> pool_of() {
   NamePool<pool_size(rows)> pool{};
   size_t at = 0;
   for (const ListedRow &row : rows) {
-    for (size_t k = 0; row.name[k] != '\0'; ++k)
+    size_t length = 0;
+    while (row.name[length] != '\0')
+      ++length;
+    pool.text[at++] = static_cast<char>(length);
+    for (size_t k = 0; k < length; ++k)
       pool.text[at++] = row.name[k];
     pool.text[at++] = '\0';
   }
@@ -74,10 +81,8 @@ template <size_t N, auto &rows> constexpr ModuleRows<N> module_rows() {
     size_t length = 0;
     while (rows[i].name[length] != '\0')
       ++length;
-    built.entries[i] = {rows[i].ordinal, &pool<rows>.text[at]};
-    built.ordinals[i] = rows[i].ordinal;
-    built.name_lengths[i] = static_cast<uint8_t>(length);
-    at += length + 1;
+    built.entries[i] = {rows[i].ordinal, &pool<rows>.text[at + 1]};
+    at += 1 + length + 1;
   }
   return built;
 }
