@@ -328,10 +328,13 @@ template <class Words>
 inline void Filter<Words>::end_line(const unsigned char *lf) {
   const bool has_cr = lf > line_at_ && lf[-1] == carriage_return;
   finish_line(lf, has_cr, annotation(has_cr ? lf - 1 : lf));
+  marked_ = false;
+  long_line_ = false;
 }
 
 // The same for a line held whole that holds the marker before `lf`, so
-// that the byte before `lf` is in the line.
+// that the byte before `lf` is in the line, and is neither long nor taken
+// for marked yet.
 template <class Words>
 inline void Filter<Words>::end_marked_line(const unsigned char *lf) {
   const bool has_cr = lf[-1] == carriage_return;
@@ -363,8 +366,6 @@ inline void Filter<Words>::finish_line(const unsigned char *lf, bool has_cr,
     pending_ = lf; // the LF itself goes out with what follows
   }
   line_at_ = lf + 1;
-  marked_ = false;
-  long_line_ = false;
 }
 
 // The classes of the block at `at`, or, past `last`, of the last bytes
@@ -473,9 +474,9 @@ Filter<Words>::scan_lines(const unsigned char *at,
         return at + k;
       }
       // A marked line: its end is most often in the same block.
-      marked_ = true;
       const uint64_t after = ends & from_bit(k);
       if (after == 0) {
+        marked_ = true;
         const unsigned char *resume = nullptr;
         const unsigned char *stop = line_end(at + n, resume);
         if (stop == nullptr)
