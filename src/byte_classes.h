@@ -391,22 +391,28 @@ struct Avx2Words {
   }
   // Copies `size` bytes, reading and writing up to 63 bytes past the end:
   // the first 64 go at once, which is most lines whole, with no loop to
-  // mispredict; longer runs go four vectors to a step.
+  // mispredict; longer runs go four vectors to a step, and what is left
+  // after them in two or four.
   [[gnu::target("avx2")]] static void
   copy(unsigned char *to, const unsigned char *from, size_t size) {
-    copy_32(to, from);
-    copy_32(to + 32, from + 32);
+    copy_64(to, from);
     if (size <= 64)
       return;
     size_t k = 64;
     for (; k + 128 <= size; k += 128) {
-      copy_32(to + k, from + k);
-      copy_32(to + k + 32, from + k + 32);
-      copy_32(to + k + 64, from + k + 64);
-      copy_32(to + k + 96, from + k + 96);
+      copy_64(to + k, from + k);
+      copy_64(to + k + 64, from + k + 64);
     }
-    for (; k < size; k += 32)
-      copy_32(to + k, from + k);
+    if (k < size) {
+      copy_64(to + k, from + k);
+      if (size - k > 64)
+        copy_64(to + k + 64, from + k + 64);
+    }
+  }
+  [[gnu::target("avx2")]] static void copy_64(unsigned char *to,
+                                              const unsigned char *from) {
+    copy_32(to, from);
+    copy_32(to + 32, from + 32);
   }
   [[gnu::target("avx2")]] static void copy_32(unsigned char *to,
                                               const unsigned char *from) {

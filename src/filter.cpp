@@ -244,8 +244,6 @@ template <class Words>
 inline void
 Filter<Words>::insert_carriage_returns(const unsigned char *at, uint64_t bare,
                                        const unsigned char *&floor) {
-  line_at_ = at + (64 - __builtin_clzll(bare));
-  floor = line_at_;
   if (at - pending_ > pending_before_block) {
     copy_out(pending_, at, nullptr, 0);
     pending_ = at;
@@ -260,6 +258,7 @@ Filter<Words>::insert_carriage_returns(const unsigned char *at, uint64_t bare,
       copy_out(pending_, lf, cr_only, 1);
       pending_ = lf; // the LF itself goes out with what follows
     }
+    line_at_ = floor = pending_ + 1;
     return;
   }
   unsigned char *const begin = output_.free_space();
@@ -273,6 +272,7 @@ Filter<Words>::insert_carriage_returns(const unsigned char *at, uint64_t bare,
     pending = lf;
   }
   pending_ = pending;
+  line_at_ = floor = pending + 1;
   output_.commit(static_cast<size_t>(out - begin));
 }
 
