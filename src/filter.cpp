@@ -493,6 +493,7 @@ Filter<Words>::scan_lines(const unsigned char *at,
       const int stop_bit = __builtin_ctzll(after);
       const unsigned char *stop = at + stop_bit;
       if (*stop == end_of_file_byte) {
+        marked_ = true; // the last line
         end_of_file = stop;
         return stop;
       }
