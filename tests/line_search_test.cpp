@@ -142,6 +142,11 @@ const LineCase line_cases[] = {
     {"imp SYSTEM.20", " (A20_PROC)"},
     {"imp WIN87EM.1", " (__FPMATH)"},
     {"imp EGCN4.500", " (USERREPAINTDISABLE)"},
+    // Two places where a name may begin: the US of MOUSE begins no name.
+    {"imp MOUSE.2", " (ENABLE)"},
+    {"imp MOUSE.0 USER.5", " (INITAPP)"},
+    {"imp USE USER.3", " (ENABLEOEMLAYER)"},
+    {"imp GD", ""}, // a name's first bytes end the line
     // More places a name may begin than a short line's search takes on
     // one by one.
     {"GDGDGDGDGDGD imp GDI.1", " (SETBKCOLOR)"},
