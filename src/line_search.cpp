@@ -196,7 +196,7 @@ public:
                          _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), bytes)));
   }
   [[gnu::target("avx2")]] static uint64_t name_starts(const unsigned char *at) {
-    return name_finder_avx2::name_pairs(at, opaque(name_finder_avx2::tables));
+    return name_finder_avx2::name_pairs(at);
   }
 
   // The positions of the word at which module M's whole name stands;

@@ -45,26 +45,27 @@ inline constexpr Tables tables = {
 // One bit for each of the 32 bytes at `at` (33 must be loadable) that
 // begins a name's first two bytes: the low and the high nibble of each
 // byte look up bit sets in two tables, which meet only for first bytes,
-// and two more tables give the second byte that must follow. A loop that
-// makes calls passes the tables through opaque(), so that they are read
-// from memory rather than kept or built in registers.
-[[gnu::target("avx2")]] inline uint64_t name_pairs(const unsigned char *at,
-                                                   const Tables &in = tables) {
+// and two more tables give the second byte that must follow. The bytes
+// repeated across a vector are read through opaque(), so that the
+// compares take them from memory rather than building them in registers.
+[[gnu::target("avx2")]] inline uint64_t name_pairs(const unsigned char *at) {
+  const Tables &in = tables;
+  const Tables &splats = opaque(tables);
   const __m256i bytes =
       _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
-  const __m256i low = _mm256_and_si256(bytes, vector_of(in.nibble));
+  const __m256i low = _mm256_and_si256(bytes, vector_of(splats.nibble));
   const __m256i high =
-      _mm256_and_si256(_mm256_srli_epi16(bytes, 4), vector_of(in.nibble));
+      _mm256_and_si256(_mm256_srli_epi16(bytes, 4), vector_of(splats.nibble));
   const __m256i first =
       _mm256_and_si256(_mm256_shuffle_epi8(vector_of(in.first_low), low),
                        _mm256_shuffle_epi8(vector_of(in.first_high), high));
   // Most words of most lines hold no first byte at all.
   if (_mm256_testz_si256(first, first))
     return 0;
-  const __m256i second =
-      _mm256_blendv_epi8(_mm256_shuffle_epi8(vector_of(in.second_low[0]), low),
-                         _mm256_shuffle_epi8(vector_of(in.second_low[1]), low),
-                         _mm256_cmpeq_epi8(high, vector_of(in.second_high)));
+  const __m256i second = _mm256_blendv_epi8(
+      _mm256_shuffle_epi8(vector_of(in.second_low[0]), low),
+      _mm256_shuffle_epi8(vector_of(in.second_low[1]), low),
+      _mm256_cmpeq_epi8(high, vector_of(splats.second_high)));
   const __m256i none = _mm256_cmpeq_epi8(first, _mm256_setzero_si256());
   const __m256i next =
       _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 1));
