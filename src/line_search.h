@@ -75,7 +75,8 @@ inline constexpr ptrdiff_t short_line = 64;
 short_line_ordinal(const unsigned char *name_end, const unsigned char *end,
                    const unsigned char *loadable) {
   int16_t ordinal;
-  if (!line_words::quick_ordinal(name_end, end, ordinal))
+  if (!line_words::quick_ordinal<name_finder_avx2::digit_values_in_lanes>(
+          name_end, end, ordinal))
     ordinal = ordinal_after_avx2(name_end, end, loadable);
   return ordinal;
 }

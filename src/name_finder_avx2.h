@@ -151,5 +151,20 @@ name_at(const unsigned char *at, const unsigned char *end, LaneName &name) {
   return true;
 }
 
+// digit_values in vector lanes: pairs, then fours, then all eight, in
+// three multiply-adds.
+[[gnu::target("avx2")]] inline uint32_t digit_values_in_lanes(uint64_t values) {
+  const __m128i digits = _mm_cvtsi64_si128(static_cast<long long>(values));
+  const __m128i pairs =
+      _mm_maddubs_epi16(digits, _mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 0, 0,
+                                              0, 0, 0, 0, 0, 0));
+  const __m128i fours =
+      _mm_madd_epi16(pairs, _mm_setr_epi16(100, 1, 100, 1, 0, 0, 0, 0));
+  const __m128i all =
+      _mm_madd_epi16(_mm_packus_epi32(fours, fours),
+                     _mm_setr_epi16(10000, 1, 0, 0, 0, 0, 0, 0));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(all));
+}
+
 } // namespace name_finder_avx2
 #endif
