@@ -101,7 +101,7 @@ annotate_line<Isa::avx2>(const unsigned char *begin, const unsigned char *end,
   if ((starts & (starts - 1)) != 0)
     return annotate_short_line_avx2(starts, begin, end, loadable);
   const unsigned char *at = begin + __builtin_ctzll(starts);
-  name_finder_avx2::LaneName name;
+  name_finder_avx2::LaneName name{};
   if (!name_finder_avx2::name_at(at, end, name))
     return {false, nullptr, 0};
   const int16_t ordinal = short_line_ordinal(at + name.length, end, loadable);
