@@ -9,7 +9,10 @@
 // confirm, the ordinal reader): `annotate_line` takes a line held whole and
 // keeps no state; `LineSearch` takes a line longer than the input buffer
 // piece by piece, and carries across pieces what the rule needs (which
-// names have occurred, numbers being read).
+// names have occurred, numbers being read). With AVX2, a short line is
+// annotated inline in the engine: the same masked words compared four at
+// once (name_finder_avx2.h), the common ordinal read from one word, and
+// anything less common handed to the functions out of line.
 #pragma once
 
 #include "line_words.h"
