@@ -196,7 +196,7 @@ public:
                          _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), bytes)));
   }
   [[gnu::target("avx2")]] static uint64_t name_starts(const unsigned char *at) {
-    return name_finder_avx2::name_pairs(at, opaque(name_finder_avx2::tables));
+    return name_finder_avx2::name_pairs(at);
   }
 
   // The positions of the word at which module M's whole name stands;
@@ -560,7 +560,7 @@ annotate_short_line_avx2(uint64_t starts, const unsigned char *begin,
   ModuleSet found = 0;
   for (; starts != 0; starts &= starts - 1) {
     const unsigned char *place = begin + __builtin_ctzll(starts);
-    name_finder_avx2::LaneName name;
+    name_finder_avx2::LaneName name{};
     if (!name_finder_avx2::name_at(place, end, name))
       continue;
     const auto bit = static_cast<ModuleSet>(1u << name.module);

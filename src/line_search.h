@@ -9,7 +9,10 @@
 // confirm, the ordinal reader): `annotate_line` takes a line held whole and
 // keeps no state; `LineSearch` takes a line longer than the input buffer
 // piece by piece, and carries across pieces what the rule needs (which
-// names have occurred, numbers being read).
+// names have occurred, numbers being read). With AVX2, a short line is
+// annotated inline in the engine: the same masked words compared four at
+// once (name_finder_avx2.h), the common ordinal read from one word, and
+// anything less common handed to the functions out of line.
 #pragma once
 
 #include "line_words.h"
@@ -75,7 +78,8 @@ inline constexpr ptrdiff_t short_line = 64;
 short_line_ordinal(const unsigned char *name_end, const unsigned char *end,
                    const unsigned char *loadable) {
   int16_t ordinal;
-  if (!line_words::quick_ordinal(name_end, end, ordinal))
+  if (!line_words::quick_ordinal<name_finder_avx2::digit_values_in_lanes>(
+          name_end, end, ordinal))
     ordinal = ordinal_after_avx2(name_end, end, loadable);
   return ordinal;
 }
@@ -100,7 +104,7 @@ annotate_line<Isa::avx2>(const unsigned char *begin, const unsigned char *end,
   if ((starts & (starts - 1)) != 0)
     return annotate_short_line_avx2(starts, begin, end, loadable);
   const unsigned char *at = begin + __builtin_ctzll(starts);
-  name_finder_avx2::LaneName name;
+  name_finder_avx2::LaneName name{};
   if (!name_finder_avx2::name_at(at, end, name))
     return {false, nullptr, 0};
   const int16_t ordinal = short_line_ordinal(at + name.length, end, loadable);

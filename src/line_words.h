@@ -154,6 +154,7 @@ inline uint32_t head_digits(uint64_t word, size_t count) {
 // zeroed, so that they are no digits. False, with `ordinal` unset, when
 // the number takes another form (blanks, a sign, eight digits or more,
 // none at all).
+template <uint32_t (*sum)(uint64_t) = digit_values>
 [[gnu::always_inline]] inline bool quick_ordinal(const unsigned char *at,
                                                  const unsigned char *end,
                                                  int16_t &ordinal) {
@@ -169,7 +170,8 @@ inline uint32_t head_digits(uint64_t word, size_t count) {
   const size_t count = leading_digits(non);
   if (count == 0)
     return false;
-  ordinal = static_cast<int16_t>(head_digits(word, count));
+  ordinal = static_cast<int16_t>(sum((first_byte_lowest(word) - zero_digits)
+                                     << (8 * (word_size - count))));
   return true;
 }
 

@@ -45,26 +45,27 @@ inline constexpr Tables tables = {
 // One bit for each of the 32 bytes at `at` (33 must be loadable) that
 // begins a name's first two bytes: the low and the high nibble of each
 // byte look up bit sets in two tables, which meet only for first bytes,
-// and two more tables give the second byte that must follow. A loop that
-// makes calls passes the tables through opaque(), so that they are read
-// from memory rather than kept or built in registers.
-[[gnu::target("avx2")]] inline uint64_t name_pairs(const unsigned char *at,
-                                                   const Tables &in = tables) {
+// and two more tables give the second byte that must follow. The bytes
+// repeated across a vector are read through opaque(), so that the
+// compares take them from memory rather than building them in registers.
+[[gnu::target("avx2")]] inline uint64_t name_pairs(const unsigned char *at) {
+  const Tables &in = tables;
+  const Tables &splats = opaque(tables);
   const __m256i bytes =
       _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
-  const __m256i low = _mm256_and_si256(bytes, vector_of(in.nibble));
+  const __m256i low = _mm256_and_si256(bytes, vector_of(splats.nibble));
   const __m256i high =
-      _mm256_and_si256(_mm256_srli_epi16(bytes, 4), vector_of(in.nibble));
+      _mm256_and_si256(_mm256_srli_epi16(bytes, 4), vector_of(splats.nibble));
   const __m256i first =
       _mm256_and_si256(_mm256_shuffle_epi8(vector_of(in.first_low), low),
                        _mm256_shuffle_epi8(vector_of(in.first_high), high));
   // Most words of most lines hold no first byte at all.
   if (_mm256_testz_si256(first, first))
     return 0;
-  const __m256i second =
-      _mm256_blendv_epi8(_mm256_shuffle_epi8(vector_of(in.second_low[0]), low),
-                         _mm256_shuffle_epi8(vector_of(in.second_low[1]), low),
-                         _mm256_cmpeq_epi8(high, vector_of(in.second_high)));
+  const __m256i second = _mm256_blendv_epi8(
+      _mm256_shuffle_epi8(vector_of(in.second_low[0]), low),
+      _mm256_shuffle_epi8(vector_of(in.second_low[1]), low),
+      _mm256_cmpeq_epi8(high, vector_of(splats.second_high)));
   const __m256i none = _mm256_cmpeq_epi8(first, _mm256_setzero_si256());
   const __m256i next =
       _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 1));
@@ -148,6 +149,21 @@ name_at(const unsigned char *at, const unsigned char *end, LaneName &name) {
     return false;
   name = group_lanes.names[group][__builtin_ctz(static_cast<unsigned>(hits))];
   return true;
+}
+
+// digit_values in vector lanes: pairs, then fours, then all eight, in
+// three multiply-adds.
+[[gnu::target("avx2")]] inline uint32_t digit_values_in_lanes(uint64_t values) {
+  const __m128i digits = _mm_cvtsi64_si128(static_cast<long long>(values));
+  const __m128i pairs =
+      _mm_maddubs_epi16(digits, _mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 0, 0,
+                                              0, 0, 0, 0, 0, 0));
+  const __m128i fours =
+      _mm_madd_epi16(pairs, _mm_setr_epi16(100, 1, 100, 1, 0, 0, 0, 0));
+  const __m128i all =
+      _mm_madd_epi16(_mm_packus_epi32(fours, fours),
+                     _mm_setr_epi16(10000, 1, 0, 0, 0, 0, 0, 0));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(all));
 }
 
 } // namespace name_finder_avx2

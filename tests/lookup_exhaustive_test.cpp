@@ -1,11 +1,13 @@
 // The lookup of a name by ordinal, against the plain binary search over the
 // module's rows, for every module and every 16-bit ordinal: whatever form
-// the lookup takes, it returns the very same name pointer, or none.
+// the lookup takes, it returns the very same name pointer, or none, and
+// the annotation of a line gets that name with its length.
 #include "module_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -42,6 +44,13 @@ TEST(LookupExhaustive, EveryOrdinalOfEveryModuleAsThePlainSearch) {
         ADD_FAILURE() << "ordinal " << ordinal << ": "
                       << (actual ? actual : "no name") << " instead of "
                       << (expected ? expected : "no name");
+      // The annotation of a line takes the same row, and the name's length.
+      const Annotation annotation = annotation_of(module, o);
+      const size_t length = expected != nullptr ? std::strlen(expected) : 0;
+      if ((!annotation.present || annotation.name != expected ||
+           annotation.length != length) &&
+          ++mismatches <= 5)
+        ADD_FAILURE() << "ordinal " << ordinal << ": the annotation differs";
     }
     EXPECT_EQ(mismatches, 0);
     // Every row is reached, so the comparison covered the whole table.
