@@ -133,11 +133,20 @@ row_in_module(int16_t ordinal) {
   constexpr int count = module_table[M].count;
   static_assert(count > 0, "every module has rows");
   constexpr int top = 1 << (31 - __builtin_clz(static_cast<unsigned>(count)));
-  const OrdinalEntry *low =
-      rows[count - top].ordinal > ordinal ? rows : rows + (count - top);
+  // Each step moves by its distance or not at all, as likely one way as
+  // the other: said so, the compiler selects rather than branches, since a
+  // branch would mispredict about every other time on real listings.
+  const auto step = [rows, ordinal](int at, int by) {
+    const int next = at + by;
+    return __builtin_expect_with_probability(rows[next].ordinal <= ordinal, 1,
+                                             0.5)
+               ? next
+               : at;
+  };
+  int low = step(0, count - top);
   for (int by = top / 2; by > 0; by /= 2)
-    low = low[by].ordinal > ordinal ? low : low + by;
-  return low->ordinal == ordinal ? low : nullptr;
+    low = step(low, by);
+  return rows[low].ordinal == ordinal ? rows + low : nullptr;
 }
 
 // The same by module index: one jump to the module's own search.
