@@ -124,8 +124,9 @@ namespace lookup {
 // does; the rows after it still in question number fewer than twice the
 // step. The first step takes the rows past the largest power of two within
 // the count, and each later one halves the step: the steps depend on the
-// module alone, so each is a compare and a select with a constant offset.
-// The row found, or a null pointer.
+// module alone, so each is a compare with a constant offset. The compiler
+// makes them branches, which cost less than a chain of selects where
+// ordinals repeat. The row found, or a null pointer.
 template <int M>
 [[gnu::always_inline]] inline const OrdinalEntry *
 row_in_module(int16_t ordinal) {
@@ -133,20 +134,11 @@ row_in_module(int16_t ordinal) {
   constexpr int count = module_table[M].count;
   static_assert(count > 0, "every module has rows");
   constexpr int top = 1 << (31 - __builtin_clz(static_cast<unsigned>(count)));
-  // Each step moves by its distance or not at all, as likely one way as
-  // the other: said so, the compiler selects rather than branches, since a
-  // branch would mispredict about every other time on real listings.
-  const auto step = [rows, ordinal](int at, int by) {
-    const int next = at + by;
-    return __builtin_expect_with_probability(rows[next].ordinal <= ordinal, 1,
-                                             0.5)
-               ? next
-               : at;
-  };
-  int low = step(0, count - top);
+  const OrdinalEntry *low =
+      rows[count - top].ordinal > ordinal ? rows : rows + (count - top);
   for (int by = top / 2; by > 0; by /= 2)
-    low = step(low, by);
-  return rows[low].ordinal == ordinal ? rows + low : nullptr;
+    low = low[by].ordinal > ordinal ? low : low + by;
+  return low->ordinal == ordinal ? low : nullptr;
 }
 
 // The same by module index: one jump to the module's own search.
