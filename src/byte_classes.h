@@ -420,9 +420,10 @@ struct Avx2Words {
   }
 };
 
-// AVX2, and the bit-manipulation instructions every processor with it has.
+// AVX2, and the bit-manipulation instructions (BMI1, BMI2) every processor
+// with it has.
 inline bool have_avx2() {
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("abm");
+         __builtin_cpu_supports("bmi2");
 }
 #endif

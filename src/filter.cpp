@@ -598,9 +598,9 @@ template <class Words> inline FilterResult Filter<Words>::run() {
 }
 
 #if defined(__x86_64__)
-// With AVX2 come the bit-manipulation instructions (BMI1, BMI2, LZCNT)
-// that the masks of the block pass use.
-[[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::flatten]] FilterResult
+// With AVX2 come the bit-manipulation instructions (BMI1, BMI2) that the
+// masks of the block pass use.
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] FilterResult
 run_avx2(const ByteStreams &streams, const FilterBuffers &buffers) {
   return Filter<Avx2Words>(streams, buffers).run();
 }
