@@ -163,6 +163,11 @@ private:
                                      const unsigned char *floor) const;
   void insert_carriage_returns(const unsigned char *at, uint64_t bare,
                                const unsigned char *&floor);
+  void insert_carriage_returns_before(const unsigned char *at, uint64_t bare,
+                                      uint64_t others,
+                                      const unsigned char *&floor);
+  BlockEvents events_at(const unsigned char *at, const unsigned char *last,
+                        int &n) const;
   const unsigned char *pass_blocks(const unsigned char *at,
                                    const unsigned char *last,
                                    BlockEvents &events,
@@ -276,6 +281,18 @@ Filter<Words>::insert_carriage_returns(const unsigned char *at, uint64_t bare,
   output_.commit(static_cast<size_t>(out - begin));
 }
 
+// The same for those of the `bare` line feeds that come before the first
+// of `others`, the Ctrl-Z bytes and markers of the block.
+template <class Words>
+inline void
+Filter<Words>::insert_carriage_returns_before(const unsigned char *at,
+                                              uint64_t bare, uint64_t others,
+                                              const unsigned char *&floor) {
+  const uint64_t plain_bare = bare & before_first(others);
+  if (plain_bare != 0)
+    insert_carriage_returns(at, plain_bare, floor);
+}
+
 // Passes over the blocks from `at` on that start at `last` or before and
 // need at most CRs put in: returns the first that holds a marker or a
 // Ctrl-Z, with its events, or the first past `last`.
@@ -368,6 +385,17 @@ inline void Filter<Words>::finish_line(const unsigned char *lf, bool has_cr,
   line_at_ = lf + 1;
 }
 
+// The events of the block at `at` where the quiet loop does not go: the
+// first of the buffer, with no byte before it, or, past `last`, the last
+// bytes read; `n` is set to how many bytes they cover.
+template <class Words>
+inline BlockEvents Filter<Words>::events_at(const unsigned char *at,
+                                            const unsigned char *last,
+                                            int &n) const {
+  const ByteClasses classes = classify_at(at, last, n);
+  return events_of(classes, at != input_ && at[-1] == carriage_return);
+}
+
 // The classes of the block at `at`, or, past `last`, of the last bytes
 // read; `n` is set to how many bytes they cover.
 template <class Words>
@@ -431,8 +459,8 @@ Filter<Words>::scan_lines(const unsigned char *at,
   const unsigned char *const last = end - classified_reach;
   // [line_at_, floor) holds no LF.
   const unsigned char *floor = at;
+  BlockEvents events{};
   while (at < end) {
-    BlockEvents events;
     int n = static_cast<int>(block_size);
     // Where a line starts, the byte before it is a line feed, or there is
     // none before the buffer.
@@ -441,10 +469,9 @@ Filter<Words>::scan_lines(const unsigned char *at,
       if (at > last)
         continue; // the last bytes read, too few for a block
     } else {
-      const ByteClasses classes = classify_at(at, last, n);
+      events = events_at(at, last, n);
       if (n == 0)
         break; // a marker may begin here
-      events = events_of(classes, at != input_ && at[-1] == carriage_return);
       if ((events.end_of_file | events.markers) == 0) {
         if (events.bare != 0)
           insert_carriage_returns(at, events.bare, floor);
@@ -460,11 +487,8 @@ Filter<Words>::scan_lines(const unsigned char *at,
     for (;;) {
       // The bare line feeds before any Ctrl-Z or marker: their CRs go in
       // at once.
-      if (bare != 0) {
-        const uint64_t plain_bare = bare & before_first(others);
-        if (plain_bare != 0)
-          insert_carriage_returns(at, plain_bare, floor);
-      }
+      if (bare != 0)
+        insert_carriage_returns_before(at, bare, others, floor);
       if (others == 0)
         break;
       const int k = __builtin_ctzll(others);
