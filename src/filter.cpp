@@ -54,10 +54,10 @@ constexpr uint8_t unknown_length = sizeof "Unknown" - 1;
 // The end of an annotation, with a byte to spare for a four-byte store.
 constexpr unsigned char closing[] = {')', carriage_return, line_feed, 0};
 
-// The widest copy: a name's fixed-size move into room reserved for it,
-// and the closing store after it; and a word copy, which may run up to a
-// block past what it copies.
-constexpr size_t annotation_room = name_copy_size + 6; // " (", ")", CR LF
+// The widest copies: an annotation, " (", the name's fixed-size move and
+// the closing store after it, into room reserved for it; and a word copy,
+// which may run up to a block past what it copies.
+constexpr size_t annotation_room = name_copy_size + 6;
 static_assert(block_size <= static_cast<ptrdiff_t>(word_slack),
               "a word copy overruns by less than a block, within the slack");
 static_assert(classified_reach - block_size <
