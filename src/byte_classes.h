@@ -128,25 +128,32 @@ constexpr bool is_quiet(const BlockEvents &events) {
   return (events.bare | events.end_of_file | events.markers) == 0;
 }
 
+// The first block from `at` on, stepping 64 bytes while they start at
+// `last` or before, that is not quiet, and its events, with a whole-block
+// classifier; reads at[-1] on. When every block up to `last` is quiet, the
+// result is past `last` and `events` says nothing.
+template <ByteClasses (*classify)(const unsigned char *)>
+inline const unsigned char *skip_quiet_blocks(const unsigned char *at,
+                                              const unsigned char *last,
+                                              BlockEvents &events) {
+  for (; at <= last; at += block_size) {
+    events = events_of(classify(at), at[-1] == carriage_return);
+    if (!is_quiet(events))
+      break;
+  }
+  return at;
+}
+
 struct ScalarWords {
   static constexpr Isa isa = Isa::scalar;
   static constexpr bool skips_plain = false;
   static ByteClasses classify(const unsigned char *at) {
     return classify_scalar(at);
   }
-  // The first block from `at` on, stepping 64 bytes while they start at
-  // `last` or before, that is not quiet, and its events; reads at[-1] on.
-  // When every block up to `last` is quiet, the result is past `last` and
-  // `events` says nothing.
   static const unsigned char *skip_quiet(const unsigned char *at,
                                          const unsigned char *last,
                                          BlockEvents &events) {
-    for (; at <= last; at += block_size) {
-      events = events_of(classify_scalar(at), at[-1] == carriage_return);
-      if (!is_quiet(events))
-        break;
-    }
-    return at;
+    return skip_quiet_blocks<classify_scalar>(at, last, events);
   }
 
   static const unsigned char *line_start(const unsigned char *lower,
@@ -204,12 +211,7 @@ struct Sse2Words {
   static const unsigned char *skip_quiet(const unsigned char *at,
                                          const unsigned char *last,
                                          BlockEvents &events) {
-    for (; at <= last; at += block_size) {
-      events = events_of(classify(at), at[-1] == carriage_return);
-      if (!is_quiet(events))
-        break;
-    }
-    return at;
+    return skip_quiet_blocks<classify>(at, last, events);
   }
 
   static const unsigned char *line_start(const unsigned char *lower,

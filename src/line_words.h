@@ -26,12 +26,10 @@ inline uint64_t load_word(const unsigned char *at) {
 // The `room` (less than eight) bytes at `at` as the first bytes of a word
 // padded with zeros, built in a register: no bytes past them are read.
 inline uint64_t load_partial_word(const unsigned char *at, size_t room) {
-  uint64_t word = 0;
-  for (size_t k = 0; k < room; ++k) {
-    const size_t shift = 8 * (big_endian ? word_size - 1 - k : k);
-    word |= uint64_t{at[k]} << shift;
-  }
-  return word;
+  unsigned char bytes[word_size] = {};
+  for (size_t k = 0; k < room; ++k)
+    bytes[k] = at[k];
+  return name_index::word_of(bytes);
 }
 
 // For each count of 0 to 8, the mask of that many first bytes of a word
