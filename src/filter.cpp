@@ -58,6 +58,9 @@ constexpr unsigned char closing[] = {')', carriage_return, line_feed, 0};
 // the closing store after it, into room reserved for it; and a word copy,
 // which may run up to a block past what it copies.
 constexpr size_t annotation_room = name_copy_size + 6;
+// A marked line that ends within a block has at least five of its bytes
+// there: the marker, the CR and the LF.
+constexpr size_t most_marked_lines_ending = block_size / 5;
 static_assert(block_size <= static_cast<ptrdiff_t>(word_slack),
               "a word copy overruns by less than a block, within the slack");
 static_assert(classified_reach - block_size <
@@ -160,7 +163,10 @@ private:
   Annotation annotation(const unsigned char *content_end);
   const unsigned char *start_of_line(const unsigned char *at,
                                      uint64_t line_feeds, int k,
-                                     const unsigned char *floor) const;
+                                     const unsigned char *floor,
+                                     const unsigned char *line) const;
+  uint64_t write_marked_lines(const unsigned char *at, uint64_t line_feeds,
+                              uint64_t markers, const unsigned char *&floor);
   void insert_carriage_returns(const unsigned char *at, uint64_t bare,
                                const unsigned char *&floor);
   void insert_carriage_returns_before(const unsigned char *at, uint64_t bare,
@@ -310,21 +316,69 @@ Filter<Words>::pass_blocks(const unsigned char *at, const unsigned char *last,
 
 // The start of the line that holds bit `k` of the block at `at`, whose
 // line feeds are `line_feeds`: after the last line feed before it, looked
-// for no further back than `floor`, before which the line under way has
-// none.
+// for no further back than `floor`, before which the line under way, which
+// starts at `line`, has none.
 template <class Words>
 inline const unsigned char *
 Filter<Words>::start_of_line(const unsigned char *at, uint64_t line_feeds,
-                             int k, const unsigned char *floor) const {
+                             int k, const unsigned char *floor,
+                             const unsigned char *line) const {
   uint64_t before = line_feeds & ~from_bit(k);
   if (floor > at)
     before &= from_bit(static_cast<int>(floor - at));
   if (before != 0)
     return at + (64 - __builtin_clzll(before));
   if (floor >= at)
-    return line_at_;
+    return line;
   const unsigned char *start = Words::line_start(floor, at);
-  return start == floor ? line_at_ : start;
+  return start == floor ? line : start;
+}
+
+// Writes the marked lines that stand at the `markers` of the block at `at`
+// and end within it, in a block with no bare LF and no Ctrl-Z, so that
+// each of its line feeds has a CR before it; room for all of them is
+// reserved once. Returns the markers left: of a line that runs on past the
+// block, or all of them when that is the first or the room is not there.
+template <class Words>
+inline uint64_t Filter<Words>::write_marked_lines(const unsigned char *at,
+                                                  uint64_t line_feeds,
+                                                  uint64_t markers,
+                                                  const unsigned char *&floor) {
+  if ((line_feeds & from_bit(__builtin_ctzll(markers))) == 0)
+    return markers;
+  const auto most = static_cast<size_t>(at + block_size - pending_) +
+                    most_marked_lines_ending * annotation_room;
+  if (!word_copies_ || most > short_copy || !output_.reserve(most))
+    return markers;
+  unsigned char *const begin = output_.free_space();
+  unsigned char *out = begin;
+  const unsigned char *pending = pending_;
+  const unsigned char *line = line_at_;
+  do {
+    const int k = __builtin_ctzll(markers);
+    const uint64_t after = line_feeds & from_bit(k);
+    if (after == 0)
+      break;
+    line = start_of_line(at, line_feeds, k, floor, line);
+    const int stop_bit = __builtin_ctzll(after);
+    const unsigned char *lf = at + stop_bit;
+    const unsigned char *content_end = lf - 1; // the CR
+    const Annotation found =
+        annotate_line<Words::isa>(line, content_end, loadable_);
+    if (found.present) {
+      const auto size = static_cast<size_t>(content_end - pending);
+      Words::copy(out, pending, size);
+      out += size;
+      out += put_annotation(out, found);
+      pending = lf + 1;
+    }
+    line = floor = lf + 1;
+    markers &= from_bit(stop_bit) << 1;
+  } while (markers != 0);
+  output_.commit(static_cast<size_t>(out - begin));
+  pending_ = pending;
+  line_at_ = line;
+  return markers;
 }
 
 // The annotation of the line under way, which ends at `content_end`.
@@ -484,6 +538,8 @@ Filter<Words>::scan_lines(const unsigned char *at,
     // leaves the events after it to go on with.
     uint64_t others = events.end_of_file | events.markers;
     uint64_t bare = events.bare;
+    if ((bare | events.end_of_file) == 0)
+      others = write_marked_lines(at, events.line_feeds, others, floor);
     for (;;) {
       // The bare line feeds before any Ctrl-Z or marker: their CRs go in
       // at once.
@@ -492,7 +548,7 @@ Filter<Words>::scan_lines(const unsigned char *at,
       if (others == 0)
         break;
       const int k = __builtin_ctzll(others);
-      line_at_ = start_of_line(at, events.line_feeds, k, floor);
+      line_at_ = start_of_line(at, events.line_feeds, k, floor, line_at_);
       if (at[k] == end_of_file_byte) {
         end_of_file = at + k;
         return at + k;

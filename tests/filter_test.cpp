@@ -243,7 +243,8 @@ TEST_P(FilterTest, AgreesWithTheModelOnAListing) {
 // blocks before; and the same input with the bytes read ending at every
 // offset in it. A marked line ends in its own block, in the next, or at
 // the last bit of a block; its start is found among the block's line
-// feeds or looked back for.
+// feeds or looked back for; several end in one block, some annotated and
+// some not.
 TEST_P(FilterTest, TreatsEveryLineAtEveryBlockAndRefillOffset) {
   const std::string_view lines[] = {
       "call imp KERNEL.3\r\n",
@@ -251,6 +252,7 @@ TEST_P(FilterTest, TreatsEveryLineAtEveryBlockAndRefillOffset) {
       "imp USER.1 KERNEL.1\r\r\n",
       "imp\r\n",
       "x imp GDI.0 imp SYSTEM.20\r\nimp GDI.2\r\n",
+      "imp GDI.1\r\nimp GDI.0\r\nx\r\nimp KERNEL.3\r\nimp USER.7\r\n",
       "imp GDI.1\x1a imp GDI.2\r\n",
       "\r\n\n\r\r\n",
       "mov ax,bx\r\n",
