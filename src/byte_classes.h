@@ -401,15 +401,14 @@ struct Avx2Words {
     if (size <= 64)
       return;
     size_t k = 64;
-    for (; k + 128 <= size; k += 128) {
+    for (; k + 256 <= size; k += 256) {
       copy_64(to + k, from + k);
       copy_64(to + k + 64, from + k + 64);
+      copy_64(to + k + 128, from + k + 128);
+      copy_64(to + k + 192, from + k + 192);
     }
-    if (k < size) {
+    for (; k < size; k += 64)
       copy_64(to + k, from + k);
-      if (size - k > 64)
-        copy_64(to + k + 64, from + k + 64);
-    }
   }
   [[gnu::target("avx2")]] static void copy_64(unsigned char *to,
                                               const unsigned char *from) {
