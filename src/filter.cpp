@@ -533,13 +533,18 @@ Filter<Words>::scan_lines(const unsigned char *at,
         continue;
       }
     }
-    const uint64_t ends = events.line_feeds | events.end_of_file;
     // The events of the block, in order; a marked line that ends in it
     // leaves the events after it to go on with.
     uint64_t others = events.end_of_file | events.markers;
     uint64_t bare = events.bare;
-    if ((bare | events.end_of_file) == 0)
+    if ((bare | events.end_of_file) == 0) {
       others = write_marked_lines(at, events.line_feeds, others, floor);
+      if (others == 0) {
+        at += n;
+        continue;
+      }
+    }
+    const uint64_t ends = events.line_feeds | events.end_of_file;
     for (;;) {
       // The bare line feeds before any Ctrl-Z or marker: their CRs go in
       // at once.
