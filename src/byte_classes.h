@@ -1,12 +1,13 @@
 // The word-level work of the block pass, once per instruction set.
 // `classify` finds, in one block of 64 input bytes, where the line feeds,
 // CRs, Ctrl-Z bytes and starts of the marker "imp" are, one bit per byte;
-// `skip_quiet` passes over blocks that need no work, `find_end` looks for
-// a line's end only, `line_start` looks back for one, `skip_plain` (AVX2)
-// passes over the plain runs of a long line, and `copy` moves runs of
-// bytes in whole words. AVX2 does this thirty-two bytes to a step where the
-// processor has it, SSE2 sixteen on any x86-64; the plain loops give the
-// same results everywhere, the MS-DOS and browser builds among them.
+// `skip_quiet` passes over blocks that need no work, or in LF text none
+// but CRs, `find_end` looks for a line's end only, `line_start` looks back
+// for one, `skip_plain` (AVX2) passes over the plain runs of a long line,
+// and `copy` moves runs of bytes in whole words. AVX2 does this thirty-two
+// bytes to a step where the processor has it, SSE2 sixteen on any x86-64;
+// the plain loops give the same results everywhere, the MS-DOS and browser
+// builds among them.
 #pragma once
 
 #include "buffer_slack.h"
@@ -124,22 +125,54 @@ constexpr BlockEvents events_of(const ByteClasses &classes, bool cr_before) {
           classes.end_of_file, classes.markers};
 }
 
-constexpr bool is_quiet(const BlockEvents &events) {
-  return (events.bare | events.end_of_file | events.markers) == 0;
-}
+// Text going out with a CR put before each bare LF: the first byte not
+// yet written, where it goes, and where the room for it ends.
+struct CarriageReturns {
+  const unsigned char *pending;
+  unsigned char *out;
+  unsigned char *room_end;
+
+  // Whether the room holds what is pending up to the end of the block at
+  // `at` and a CR for each of its bytes.
+  bool have_room(const unsigned char *at) const {
+    return room_end - out >= (at + block_size - pending) + block_size;
+  }
+
+  // Writes what is pending up to each of the `bare` line feeds of the
+  // block at `at`, with a CR before each; `copy` copies in whole words.
+  template <void (*copy)(unsigned char *, const unsigned char *, size_t)>
+  void put(const unsigned char *at, uint64_t bare) {
+    for (; bare != 0; bare &= bare - 1) {
+      const unsigned char *lf = at + __builtin_ctzll(bare);
+      const auto size = static_cast<size_t>(lf - pending);
+      copy(out, pending, size);
+      out[size] = carriage_return;
+      out += size + 1;
+      pending = lf; // the LF itself goes out with what follows
+    }
+  }
+};
 
 // The first block from `at` on, stepping 64 bytes while they start at
 // `last` or before, that is not quiet, and its events, with a whole-block
-// classifier; reads at[-1] on. When every block up to `last` is quiet, the
-// result is past `last` and `events` says nothing.
-template <ByteClasses (*classify)(const unsigned char *)>
-inline const unsigned char *skip_quiet_blocks(const unsigned char *at,
-                                              const unsigned char *last,
-                                              BlockEvents &events) {
+// classifier; `with_crs`, bare LFs get their CRs in `crs` on the way while
+// its room lasts, and only a block whose bare LFs it would not hold stops
+// the pass for them. When every block up to `last` is passed, the result
+// is past `last` and `events` says nothing. Reads at[-1] on.
+template <bool with_crs, ByteClasses (*classify)(const unsigned char *),
+          void (*copy)(unsigned char *, const unsigned char *, size_t)>
+inline const unsigned char *
+skip_quiet_blocks(const unsigned char *at, const unsigned char *last,
+                  BlockEvents &events, CarriageReturns &crs) {
   for (; at <= last; at += block_size) {
     events = events_of(classify(at), at[-1] == carriage_return);
-    if (!is_quiet(events))
+    if ((events.end_of_file | events.markers) != 0)
       break;
+    if (events.bare != 0) {
+      if (!with_crs || !crs.have_room(at))
+        break;
+      crs.put<copy>(at, events.bare);
+    }
   }
   return at;
 }
@@ -150,10 +183,12 @@ struct ScalarWords {
   static ByteClasses classify(const unsigned char *at) {
     return classify_scalar(at);
   }
-  static const unsigned char *skip_quiet(const unsigned char *at,
-                                         const unsigned char *last,
-                                         BlockEvents &events) {
-    return skip_quiet_blocks<classify_scalar>(at, last, events);
+  template <bool with_crs>
+  static const unsigned char *
+  skip_quiet(const unsigned char *at, const unsigned char *last,
+             BlockEvents &events, CarriageReturns &crs) {
+    return skip_quiet_blocks<with_crs, classify_scalar, copy>(at, last, events,
+                                                              crs);
   }
 
   static const unsigned char *line_start(const unsigned char *lower,
@@ -208,10 +243,11 @@ struct Sse2Words {
     }
     return classes;
   }
-  static const unsigned char *skip_quiet(const unsigned char *at,
-                                         const unsigned char *last,
-                                         BlockEvents &events) {
-    return skip_quiet_blocks<classify>(at, last, events);
+  template <bool with_crs>
+  static const unsigned char *
+  skip_quiet(const unsigned char *at, const unsigned char *last,
+             BlockEvents &events, CarriageReturns &crs) {
+    return skip_quiet_blocks<with_crs, classify, copy>(at, last, events, crs);
   }
 
   static const unsigned char *line_start(const unsigned char *lower,
@@ -311,32 +347,44 @@ struct Avx2Words {
     return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(low))} |
            uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32;
   }
+  // skip_quiet_blocks, in a loop without calls: the constants stay in
+  // registers, each loaded whole from memory rather than built, and the
+  // masks are made only of a block that is not quiet.
+  template <bool with_crs>
   [[gnu::target("avx2")]] static const unsigned char *
   skip_quiet(const unsigned char *at, const unsigned char *last,
-             BlockEvents &events) {
-    // A loop without calls: the constants stay in registers, each loaded
-    // whole from memory rather than built.
+             BlockEvents &events, CarriageReturns &crs) {
     const ClassSplats &s = opaque(class_splats);
     const QuietVectors k = {
         vector_of(s.line_feed),   vector_of(s.carriage_return),
         vector_of(s.end_of_file), vector_of(s.i),
         vector_of(s.m),           vector_of(s.p)};
-    for (; at <= last; at += block_size) {
-      const EventLanes low = events_32(at, k);
-      const EventLanes high = events_32(at + 32, k);
-      const __m256i any = _mm256_or_si256(
-          _mm256_or_si256(_mm256_or_si256(low.bare, low.end_of_file),
-                          _mm256_or_si256(high.bare, high.end_of_file)),
-          _mm256_or_si256(low.markers, high.markers));
-      if (!_mm256_testz_si256(any, any)) {
+    for (;; at += block_size) {
+      EventLanes low, high;
+      __m256i stops;
+      for (;; at += block_size) {
+        if (at > last)
+          return at;
+        low = events_32(at, k);
+        high = events_32(at + 32, k);
+        stops =
+            _mm256_or_si256(_mm256_or_si256(low.end_of_file, high.end_of_file),
+                            _mm256_or_si256(low.markers, high.markers));
+        const __m256i any =
+            _mm256_or_si256(stops, _mm256_or_si256(low.bare, high.bare));
+        if (!_mm256_testz_si256(any, any))
+          break;
+      }
+      if (!with_crs || !_mm256_testz_si256(stops, stops) ||
+          !crs.have_room(at)) {
         events = {bits_64(low.line_feeds, high.line_feeds),
                   bits_64(low.bare, high.bare),
                   bits_64(low.end_of_file, high.end_of_file),
                   bits_64(low.markers, high.markers)};
-        break;
+        return at;
       }
+      crs.put<copy>(at, bits_64(low.bare, high.bare));
     }
-    return at;
   }
   // The first block from `at` on, stepping 64 bytes while they start at
   // `last` or before, that holds a byte that matters in a long line.

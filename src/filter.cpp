@@ -200,6 +200,9 @@ private:
   // Where the last scan found a plain run in a long line; empty if none.
   size_t plain_from_ = 0;
   size_t plain_to_ = 0;
+  // A bare LF has been seen, and word copies may run past what they copy:
+  // the quiet pass puts the CRs in.
+  bool bare_line_feeds_ = false;
   bool more_to_come_ = true;
   bool read_failed_ = false;
 
@@ -273,18 +276,11 @@ Filter<Words>::insert_carriage_returns(const unsigned char *at, uint64_t bare,
     return;
   }
   unsigned char *const begin = output_.free_space();
-  unsigned char *out = begin;
-  for (; bare != 0; bare &= bare - 1) {
-    const unsigned char *lf = at + __builtin_ctzll(bare);
-    const auto size = static_cast<size_t>(lf - pending);
-    Words::copy(out, pending, size);
-    out[size] = carriage_return;
-    out += size + 1;
-    pending = lf;
-  }
-  pending_ = pending;
-  line_at_ = floor = pending + 1;
-  output_.commit(static_cast<size_t>(out - begin));
+  CarriageReturns crs = {pending, begin, begin + most};
+  crs.template put<Words::copy>(at, bare);
+  pending_ = crs.pending;
+  line_at_ = floor = crs.pending + 1;
+  output_.commit(static_cast<size_t>(crs.out - begin));
 }
 
 // The same for those of the `bare` line feeds that come before the first
@@ -307,10 +303,26 @@ inline const unsigned char *
 Filter<Words>::pass_blocks(const unsigned char *at, const unsigned char *last,
                            BlockEvents &events, const unsigned char *&floor) {
   for (;; at += block_size) {
-    at = Words::skip_quiet(at, last, events);
+    if (bare_line_feeds_) {
+      // LF text: the CRs go in as the blocks are passed, in the room the
+      // output has free.
+      unsigned char *const begin = output_.free_space();
+      CarriageReturns crs = {pending_, begin, begin + output_.room()};
+      at = Words::template skip_quiet<true>(at, last, events, crs);
+      output_.commit(static_cast<size_t>(crs.out - begin));
+      if (crs.pending != pending_) {
+        pending_ = crs.pending;
+        line_at_ = floor = crs.pending + 1;
+      }
+    } else {
+      CarriageReturns none = {nullptr, nullptr, nullptr};
+      at = Words::template skip_quiet<false>(at, last, events, none);
+    }
     if (at > last || (events.end_of_file | events.markers) != 0)
       return at;
+    // Bare LFs that the room would not hold, or the first of the run.
     insert_carriage_returns(at, events.bare, floor);
+    bare_line_feeds_ = word_copies_;
   }
 }
 

@@ -49,6 +49,7 @@ public:
   }
 
   unsigned char *free_space() { return buffer_ + used_; }
+  size_t room() const { return capacity_ - used_; }
 
   void commit(size_t size) { used_ += size; }
 
