@@ -200,9 +200,6 @@ private:
   // Where the last scan found a plain run in a long line; empty if none.
   size_t plain_from_ = 0;
   size_t plain_to_ = 0;
-  // A bare LF has been seen, and word copies may run past what they copy:
-  // the quiet pass puts the CRs in.
-  bool bare_line_feeds_ = false;
   bool more_to_come_ = true;
   bool read_failed_ = false;
 
@@ -302,10 +299,19 @@ template <class Words>
 inline const unsigned char *
 Filter<Words>::pass_blocks(const unsigned char *at, const unsigned char *last,
                            BlockEvents &events, const unsigned char *&floor) {
+  CarriageReturns none = {nullptr, nullptr, nullptr};
   for (;; at += block_size) {
-    if (bare_line_feeds_) {
-      // LF text: the CRs go in as the blocks are passed, in the room the
-      // output has free.
+    at = Words::template skip_quiet<false>(at, last, events, none);
+    for (;;) {
+      if (at > last || (events.end_of_file | events.markers) != 0)
+        return at;
+      insert_carriage_returns(at, events.bare, floor);
+      if (!word_copies_)
+        break;
+      // Bare LFs, of LF text most likely: the blocks after them are passed
+      // with the CRs put in as they go, in the room the output has free;
+      // the pass stops where the room would not hold them.
+      at += block_size;
       unsigned char *const begin = output_.free_space();
       CarriageReturns crs = {pending_, begin, begin + output_.room()};
       at = Words::template skip_quiet<true>(at, last, events, crs);
@@ -314,15 +320,7 @@ Filter<Words>::pass_blocks(const unsigned char *at, const unsigned char *last,
         pending_ = crs.pending;
         line_at_ = floor = crs.pending + 1;
       }
-    } else {
-      CarriageReturns none = {nullptr, nullptr, nullptr};
-      at = Words::template skip_quiet<false>(at, last, events, none);
     }
-    if (at > last || (events.end_of_file | events.markers) != 0)
-      return at;
-    // Bare LFs that the room would not hold, or the first of the run.
-    insert_carriage_returns(at, events.bare, floor);
-    bare_line_feeds_ = word_copies_;
   }
 }
 
