@@ -373,12 +373,15 @@ inline uint64_t Filter<Words>::write_marked_lines(const unsigned char *at,
     const int stop_bit = __builtin_ctzll(after);
     const unsigned char *lf = at + stop_bit;
     const unsigned char *content_end = lf - 1; // the CR
+    // The line's text goes out first, so that work already done on it
+    // stands when a branch of the search below was foreseen wrongly.
+    const auto size = static_cast<size_t>(content_end - pending);
+    Words::copy(out, pending, size);
+    out += size;
+    pending = content_end;
     const Annotation found =
         annotate_line<Words::isa>(line, content_end, loadable_);
     if (found.present) {
-      const auto size = static_cast<size_t>(content_end - pending);
-      Words::copy(out, pending, size);
-      out += size;
       out += put_annotation(out, found);
       pending = lf + 1;
     }
