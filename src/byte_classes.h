@@ -155,7 +155,7 @@ struct CarriageReturns {
 
 // The first block from `at` on, stepping 64 bytes while they start at
 // `last` or before, that is not quiet, and its events, with a whole-block
-// classifier; `with_crs`, bare LFs get their CRs in `crs` on the way while
+// classifier; `with_crs`, bare LFs get their CRs in `*crs` on the way while
 // its room lasts, and only a block whose bare LFs it would not hold stops
 // the pass for them. When every block up to `last` is passed, the result
 // is past `last` and `events` says nothing. Reads at[-1] on.
@@ -163,15 +163,15 @@ template <bool with_crs, ByteClasses (*classify)(const unsigned char *),
           void (*copy)(unsigned char *, const unsigned char *, size_t)>
 inline const unsigned char *
 skip_quiet_blocks(const unsigned char *at, const unsigned char *last,
-                  BlockEvents &events, CarriageReturns &crs) {
+                  BlockEvents &events, CarriageReturns *crs) {
   for (; at <= last; at += block_size) {
     events = events_of(classify(at), at[-1] == carriage_return);
     if ((events.end_of_file | events.markers) != 0)
       break;
     if (events.bare != 0) {
-      if (!with_crs || !crs.have_room(at))
+      if (!with_crs || !crs->have_room(at))
         break;
-      crs.put<copy>(at, events.bare);
+      crs->put<copy>(at, events.bare);
     }
   }
   return at;
@@ -186,7 +186,7 @@ struct ScalarWords {
   template <bool with_crs>
   static const unsigned char *
   skip_quiet(const unsigned char *at, const unsigned char *last,
-             BlockEvents &events, CarriageReturns &crs) {
+             BlockEvents &events, CarriageReturns *crs) {
     return skip_quiet_blocks<with_crs, classify_scalar, copy>(at, last, events,
                                                               crs);
   }
@@ -246,7 +246,7 @@ struct Sse2Words {
   template <bool with_crs>
   static const unsigned char *
   skip_quiet(const unsigned char *at, const unsigned char *last,
-             BlockEvents &events, CarriageReturns &crs) {
+             BlockEvents &events, CarriageReturns *crs) {
     return skip_quiet_blocks<with_crs, classify, copy>(at, last, events, crs);
   }
 
@@ -353,7 +353,7 @@ struct Avx2Words {
   template <bool with_crs>
   [[gnu::target("avx2")]] static const unsigned char *
   skip_quiet(const unsigned char *at, const unsigned char *last,
-             BlockEvents &events, CarriageReturns &crs) {
+             BlockEvents &events, CarriageReturns *crs) {
     const ClassSplats &s = opaque(class_splats);
     const QuietVectors k = {
         vector_of(s.line_feed),   vector_of(s.carriage_return),
@@ -376,14 +376,14 @@ struct Avx2Words {
           break;
       }
       if (!with_crs || !_mm256_testz_si256(stops, stops) ||
-          !crs.have_room(at)) {
+          !crs->have_room(at)) {
         events = {bits_64(low.line_feeds, high.line_feeds),
                   bits_64(low.bare, high.bare),
                   bits_64(low.end_of_file, high.end_of_file),
                   bits_64(low.markers, high.markers)};
         return at;
       }
-      crs.put<copy>(at, bits_64(low.bare, high.bare));
+      crs->put<copy>(at, bits_64(low.bare, high.bare));
     }
   }
   // The first block from `at` on, stepping 64 bytes while they start at

@@ -299,9 +299,8 @@ template <class Words>
 inline const unsigned char *
 Filter<Words>::pass_blocks(const unsigned char *at, const unsigned char *last,
                            BlockEvents &events, const unsigned char *&floor) {
-  CarriageReturns none = {nullptr, nullptr, nullptr};
   for (;; at += block_size) {
-    at = Words::template skip_quiet<false>(at, last, events, none);
+    at = Words::template skip_quiet<false>(at, last, events, nullptr);
     for (;;) {
       if (at > last || (events.end_of_file | events.markers) != 0)
         return at;
@@ -314,7 +313,7 @@ Filter<Words>::pass_blocks(const unsigned char *at, const unsigned char *last,
       at += block_size;
       unsigned char *const begin = output_.free_space();
       CarriageReturns crs = {pending_, begin, begin + output_.room()};
-      at = Words::template skip_quiet<true>(at, last, events, crs);
+      at = Words::template skip_quiet<true>(at, last, events, &crs);
       output_.commit(static_cast<size_t>(crs.out - begin));
       if (crs.pending != pending_) {
         pending_ = crs.pending;
