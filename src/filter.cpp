@@ -166,7 +166,8 @@ private:
                                      const unsigned char *floor,
                                      const unsigned char *line) const;
   uint64_t write_marked_lines(const unsigned char *at, uint64_t line_feeds,
-                              uint64_t markers, const unsigned char *&floor);
+                              uint64_t markers, const unsigned char *last,
+                              const unsigned char *&floor);
   void insert_carriage_returns(const unsigned char *at, uint64_t bare,
                                const unsigned char *&floor);
   void insert_carriage_returns_before(const unsigned char *at, uint64_t bare,
@@ -343,19 +344,34 @@ Filter<Words>::start_of_line(const unsigned char *at, uint64_t line_feeds,
   return start == floor ? line : start;
 }
 
-// Writes the marked lines that stand at the `markers` of the block at `at`
-// and end within it, in a block with no bare LF and no Ctrl-Z, so that
-// each of its line feeds has a CR before it; room for all of them is
-// reserved once. Returns the markers left: of a line that runs on past the
-// block, or all of them when that is the first or the room is not there.
+// The line feed that ends a line running on from the block before `at`:
+// the first of the block at `at`, which starts at `last` or before, when
+// no Ctrl-Z comes before it and a CR does; null otherwise.
 template <class Words>
-inline uint64_t Filter<Words>::write_marked_lines(const unsigned char *at,
-                                                  uint64_t line_feeds,
-                                                  uint64_t markers,
-                                                  const unsigned char *&floor) {
-  if ((line_feeds & from_bit(__builtin_ctzll(markers))) == 0)
-    return markers;
-  const auto most = static_cast<size_t>(at + block_size - pending_) +
+inline const unsigned char *next_line_end(const unsigned char *at,
+                                          const unsigned char *last) {
+  if (at > last)
+    return nullptr;
+  const unsigned char *stop = Words::find_end(at, at);
+  if (stop == nullptr || *stop != line_feed || stop[-1] != carriage_return)
+    return nullptr;
+  return stop;
+}
+
+// Writes the marked lines that stand at the `markers` of the block at `at`
+// and end within it or in the next block, in a block with no bare LF and
+// no Ctrl-Z, so that each of its line feeds has a CR before it; room for
+// all of them is reserved once. Returns the markers left, of a line that
+// runs on further, or all of them when the room is not there; after a line
+// that ends in the next block, `floor` lies in that block.
+template <class Words>
+inline uint64_t
+Filter<Words>::write_marked_lines(const unsigned char *at, uint64_t line_feeds,
+                                  uint64_t markers, const unsigned char *last,
+                                  const unsigned char *&floor) {
+  // What is pending up to the end of the next block, and an annotation for
+  // each line.
+  const auto most = static_cast<size_t>(at + 2 * block_size - pending_) +
                     most_marked_lines_ending * annotation_room;
   if (!word_copies_ || most > short_copy || !output_.reserve(most))
     return markers;
@@ -366,11 +382,12 @@ inline uint64_t Filter<Words>::write_marked_lines(const unsigned char *at,
   do {
     const int k = __builtin_ctzll(markers);
     const uint64_t after = line_feeds & from_bit(k);
-    if (after == 0)
+    const unsigned char *lf = after != 0
+                                  ? at + __builtin_ctzll(after)
+                                  : next_line_end<Words>(at + block_size, last);
+    if (lf == nullptr)
       break;
     line = start_of_line(at, line_feeds, k, floor, line);
-    const int stop_bit = __builtin_ctzll(after);
-    const unsigned char *lf = at + stop_bit;
     const unsigned char *content_end = lf - 1; // the CR
     // The line's text goes out first, so that work already done on it
     // stands when a branch of the search below was foreseen wrongly.
@@ -385,7 +402,8 @@ inline uint64_t Filter<Words>::write_marked_lines(const unsigned char *at,
       pending = lf + 1;
     }
     line = floor = lf + 1;
-    markers &= from_bit(stop_bit) << 1;
+    markers =
+        after != 0 ? markers & (from_bit(__builtin_ctzll(after)) << 1) : 0;
   } while (markers != 0);
   output_.commit(static_cast<size_t>(out - begin));
   pending_ = pending;
@@ -550,9 +568,9 @@ Filter<Words>::scan_lines(const unsigned char *at,
     uint64_t others = events.end_of_file | events.markers;
     uint64_t bare = events.bare;
     if ((bare | events.end_of_file) == 0) {
-      others = write_marked_lines(at, events.line_feeds, others, floor);
+      others = write_marked_lines(at, events.line_feeds, others, last, floor);
       if (others == 0) {
-        at += n;
+        at = floor > at + n ? floor : at + n;
         continue;
       }
     }

@@ -244,7 +244,8 @@ TEST_P(FilterTest, AgreesWithTheModelOnAListing) {
 // offset in it. A marked line ends in its own block, in the next, or at
 // the last bit of a block; its start is found among the block's line
 // feeds or looked back for; several end in one block, some annotated and
-// some not.
+// some not; a Ctrl-Z after a CR stands where a line's end would, with
+// more text read after it.
 TEST_P(FilterTest, TreatsEveryLineAtEveryBlockAndRefillOffset) {
   const std::string_view lines[] = {
       "call imp KERNEL.3\r\n",
@@ -254,6 +255,8 @@ TEST_P(FilterTest, TreatsEveryLineAtEveryBlockAndRefillOffset) {
       "x imp GDI.0 imp SYSTEM.20\r\nimp GDI.2\r\n",
       "imp GDI.1\r\nimp GDI.0\r\nx\r\nimp KERNEL.3\r\nimp USER.7\r\n",
       "imp GDI.1\x1a imp GDI.2\r\n",
+      "imp GDI.1\r\x1a imp GDI.2 imp GDI.3 imp GDI.4 imp GDI.5 imp GDI.6 imp "
+      "GDI.7 imp GDI.8 imp GDI.9 imp GDI.10 imp GDI.11 imp GDI.12\r\n",
       "\r\n\n\r\r\n",
       "mov ax,bx\r\n",
       "imp GDI.1",
@@ -264,8 +267,8 @@ TEST_P(FilterTest, TreatsEveryLineAtEveryBlockAndRefillOffset) {
       for (const char *before : {"\r\n", "\n", ""}) {
         // The name in the first line would change the annotation of a
         // marked line taken to start too early.
-        const std::string input = "GDI.2 " + std::string(offset, 'q') +
-                                  before + std::string(line) + tail;
+        const std::string input = "GDI.2 " + std::string(offset, 'q') + before +
+                                  std::string(line) + tail;
         const std::string expected = model::filter(input);
         SCOPED_TRACE(testing::Message() << offset << " " << before[0] + 0 << " "
                                         << std::string(line));
