@@ -58,9 +58,10 @@ constexpr unsigned char closing[] = {')', carriage_return, line_feed, 0};
 // the closing store after it, into room reserved for it; and a word copy,
 // which may run up to a block past what it copies.
 constexpr size_t annotation_room = name_copy_size + 6;
-// A marked line that ends within a block has at least five of its bytes
-// there: the marker, the CR and the LF.
-constexpr size_t most_marked_lines_ending = block_size / 5;
+// The most marked lines written for one block: one that ends within it has
+// at least five of its bytes there (the marker, the CR and the LF), and one
+// more may run on into the next block.
+constexpr size_t most_marked_lines = block_size / 5 + 1;
 static_assert(block_size <= static_cast<ptrdiff_t>(word_slack),
               "a word copy overruns by less than a block, within the slack");
 static_assert(classified_reach - block_size <
@@ -372,7 +373,7 @@ Filter<Words>::write_marked_lines(const unsigned char *at, uint64_t line_feeds,
   // What is pending up to the end of the next block, and an annotation for
   // each line.
   const auto most = static_cast<size_t>(at + 2 * block_size - pending_) +
-                    most_marked_lines_ending * annotation_room;
+                    most_marked_lines * annotation_room;
   if (!word_copies_ || most > short_copy || !output_.reserve(most))
     return markers;
   unsigned char *const begin = output_.free_space();
