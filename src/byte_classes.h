@@ -131,27 +131,28 @@ struct CarriageReturns {
   const unsigned char *pending;
   unsigned char *out;
   unsigned char *room_end;
-
-  // Whether the room holds what is pending up to the end of the block at
-  // `at` and a CR for each of its bytes.
-  bool have_room(const unsigned char *at) const {
-    return room_end - out >= (at + block_size - pending) + block_size;
-  }
-
-  // Writes what is pending up to each of the `bare` line feeds of the
-  // block at `at`, with a CR before each; `copy` copies in whole words.
-  template <void (*copy)(unsigned char *, const unsigned char *, size_t)>
-  void put(const unsigned char *at, uint64_t bare) {
-    for (; bare != 0; bare &= bare - 1) {
-      const unsigned char *lf = at + __builtin_ctzll(bare);
-      const auto size = static_cast<size_t>(lf - pending);
-      copy(out, pending, size);
-      out[size] = carriage_return;
-      out += size + 1;
-      pending = lf; // the LF itself goes out with what follows
-    }
-  }
 };
+
+// Whether the room of `crs` holds what is pending up to the end of the
+// block at `at` and a CR for each of its bytes.
+inline bool have_room(const CarriageReturns &crs, const unsigned char *at) {
+  return crs.room_end - crs.out >= (at + block_size - crs.pending) + block_size;
+}
+
+// Writes what is pending up to each of the `bare` line feeds of the block
+// at `at`, with a CR before each; `copy` copies in whole words.
+template <void (*copy)(unsigned char *, const unsigned char *, size_t)>
+void put_carriage_returns(CarriageReturns &crs, const unsigned char *at,
+                          uint64_t bare) {
+  for (; bare != 0; bare &= bare - 1) {
+    const unsigned char *lf = at + __builtin_ctzll(bare);
+    const auto size = static_cast<size_t>(lf - crs.pending);
+    copy(crs.out, crs.pending, size);
+    crs.out[size] = carriage_return;
+    crs.out += size + 1;
+    crs.pending = lf; // the LF itself goes out with what follows
+  }
+}
 
 // The first block from `at` on, stepping 64 bytes while they start at
 // `last` or before, that is not quiet, and its events, with a whole-block
@@ -169,9 +170,9 @@ skip_quiet_blocks(const unsigned char *at, const unsigned char *last,
     if ((events.end_of_file | events.markers) != 0)
       break;
     if (events.bare != 0) {
-      if (!with_crs || !crs->have_room(at))
+      if (!with_crs || !have_room(*crs, at))
         break;
-      crs->put<copy>(at, events.bare);
+      put_carriage_returns<copy>(*crs, at, events.bare);
     }
   }
   return at;
@@ -360,7 +361,10 @@ struct Avx2Words {
         vector_of(s.end_of_file), vector_of(s.i),
         vector_of(s.m),           vector_of(s.p)};
     for (;; at += block_size) {
-      EventLanes low, high;
+      // Set in the loop below before any use: zeroing them costs the
+      // marked lines about ten instructions each.
+      EventLanes low;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+      EventLanes high; // NOLINT(cppcoreguidelines-pro-type-member-init)
       __m256i stops;
       for (;; at += block_size) {
         if (at > last)
@@ -376,14 +380,14 @@ struct Avx2Words {
           break;
       }
       if (!with_crs || !_mm256_testz_si256(stops, stops) ||
-          !crs->have_room(at)) {
+          !have_room(*crs, at)) {
         events = {bits_64(low.line_feeds, high.line_feeds),
                   bits_64(low.bare, high.bare),
                   bits_64(low.end_of_file, high.end_of_file),
                   bits_64(low.markers, high.markers)};
         return at;
       }
-      crs->put<copy>(at, bits_64(low.bare, high.bare));
+      put_carriage_returns<copy>(*crs, at, bits_64(low.bare, high.bare));
     }
   }
   // The first block from `at` on, stepping 64 bytes while they start at

@@ -166,8 +166,9 @@ private:
                                      uint64_t line_feeds, int k,
                                      const unsigned char *floor,
                                      const unsigned char *line) const;
-  uint64_t write_marked_lines(const unsigned char *at, uint64_t line_feeds,
-                              uint64_t markers, const unsigned char *last,
+  uint64_t write_marked_lines(const unsigned char *at,
+                              const BlockEvents &events, int &n,
+                              const unsigned char *last,
                               const unsigned char *&floor);
   void insert_carriage_returns(const unsigned char *at, uint64_t bare,
                                const unsigned char *&floor);
@@ -276,7 +277,7 @@ Filter<Words>::insert_carriage_returns(const unsigned char *at, uint64_t bare,
   }
   unsigned char *const begin = output_.free_space();
   CarriageReturns crs = {pending, begin, begin + most};
-  crs.template put<Words::copy>(at, bare);
+  put_carriage_returns<Words::copy>(crs, at, bare);
   pending_ = crs.pending;
   line_at_ = floor = crs.pending + 1;
   output_.commit(static_cast<size_t>(crs.out - begin));
@@ -359,22 +360,28 @@ inline const unsigned char *next_line_end(const unsigned char *at,
   return stop;
 }
 
-// Writes the marked lines that stand at the `markers` of the block at `at`
-// and end within it or in the next block, in a block with no bare LF and
-// no Ctrl-Z, so that each of its line feeds has a CR before it; room for
-// all of them is reserved once. Returns the markers left, of a line that
-// runs on further, or all of them when the room is not there; after a line
-// that ends in the next block, `floor` lies in that block.
+// Writes the marked lines that stand at the markers of the block at `at`,
+// of `n` bytes, with `events`, and end within it or in the next block,
+// when the block has no bare LF and no Ctrl-Z, so that each of its line
+// feeds has a CR before it; room for all of them is reserved once. Returns
+// the block's Ctrl-Z bytes and the markers left: those of a line that runs
+// on further, or all of them when the block has other events or the room
+// is not there. After a line that ends in the next block, `n` reaches past
+// it.
 template <class Words>
-inline uint64_t
-Filter<Words>::write_marked_lines(const unsigned char *at, uint64_t line_feeds,
-                                  uint64_t markers, const unsigned char *last,
-                                  const unsigned char *&floor) {
+inline uint64_t Filter<Words>::write_marked_lines(const unsigned char *at,
+                                                  const BlockEvents &events,
+                                                  int &n,
+                                                  const unsigned char *last,
+                                                  const unsigned char *&floor) {
+  uint64_t markers = events.end_of_file | events.markers;
+  const uint64_t line_feeds = events.line_feeds;
   // What is pending up to the end of the next block, and an annotation for
   // each line.
   const auto most = static_cast<size_t>(at + 2 * block_size - pending_) +
                     most_marked_lines * annotation_room;
-  if (!word_copies_ || most > short_copy || !output_.reserve(most))
+  if ((events.bare | events.end_of_file) != 0 || !word_copies_ ||
+      most > short_copy || !output_.reserve(most))
     return markers;
   unsigned char *const begin = output_.free_space();
   unsigned char *out = begin;
@@ -409,6 +416,8 @@ Filter<Words>::write_marked_lines(const unsigned char *at, uint64_t line_feeds,
   output_.commit(static_cast<size_t>(out - begin));
   pending_ = pending;
   line_at_ = line;
+  if (floor > at + n)
+    n = static_cast<int>(floor - at);
   return markers;
 }
 
@@ -566,15 +575,12 @@ Filter<Words>::scan_lines(const unsigned char *at,
     }
     // The events of the block, in order; a marked line that ends in it
     // leaves the events after it to go on with.
-    uint64_t others = events.end_of_file | events.markers;
-    uint64_t bare = events.bare;
-    if ((bare | events.end_of_file) == 0) {
-      others = write_marked_lines(at, events.line_feeds, others, last, floor);
-      if (others == 0) {
-        at = floor > at + n ? floor : at + n;
-        continue;
-      }
+    uint64_t others = write_marked_lines(at, events, n, last, floor);
+    if (others == 0) {
+      at += n;
+      continue;
     }
+    uint64_t bare = events.bare;
     const uint64_t ends = events.line_feeds | events.end_of_file;
     for (;;) {
       // The bare line feeds before any Ctrl-Z or marker: their CRs go in
