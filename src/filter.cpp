@@ -754,8 +754,10 @@ bool can_run(Isa isa) {
   return isa == Isa::scalar;
 }
 
+// The observer is not yet reported to.
 FilterResult run_filter_with(const ByteStreams &streams,
-                             const FilterBuffers &buffers, Isa isa) {
+                             const FilterBuffers &buffers, Isa isa,
+                             const AnnotationObserver * /*observer*/) {
   switch (isa) {
 #if defined(__x86_64__)
   case Isa::avx2:
@@ -771,6 +773,7 @@ FilterResult run_filter_with(const ByteStreams &streams,
 }
 
 FilterResult run_filter(const ByteStreams &streams,
-                        const FilterBuffers &buffers) {
-  return run_filter_with(streams, buffers, best_isa());
+                        const FilterBuffers &buffers,
+                        const AnnotationObserver *observer) {
+  return run_filter_with(streams, buffers, best_isa(), observer);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 struct ByteStreams {
   void *context;
@@ -34,8 +35,26 @@ enum class FilterResult {
   write_failed, // the run stopped at the failed write
 };
 
+// What a caller may learn of each annotation as it is written, for a
+// summary of the imports; the command-line programs ask for none.
+struct AnnotationNote {
+  uint64_t line;   // the line's number, 1 for the first line of the input
+  int16_t module;  // its index in module_table
+  int16_t ordinal; // as read from the line, not 0
+  bool known;      // false for " (Unknown)"
+};
+
+struct AnnotationObserver {
+  void *context;
+  void (*note)(void *context, const AnnotationNote &note);
+};
+
+// Runs the filter until the input ends or a read or write fails. With an
+// observer, each annotation is also noted, in order, before the output
+// that holds it is written.
 FilterResult run_filter(const ByteStreams &streams,
-                        const FilterBuffers &buffers);
+                        const FilterBuffers &buffers,
+                        const AnnotationObserver *observer = nullptr);
 
 // The exit status for a run's result, the same on every platform: 0 when
 // the input ended, or when writing failed only because the reader went

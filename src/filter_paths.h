@@ -27,4 +27,5 @@ Isa best_isa();
 bool can_run(Isa isa);
 
 FilterResult run_filter_with(const ByteStreams &streams,
-                             const FilterBuffers &buffers, Isa isa);
+                             const FilterBuffers &buffers, Isa isa,
+                             const AnnotationObserver *observer = nullptr);
