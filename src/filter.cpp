@@ -100,6 +100,55 @@ void write_annotation(OutputBuffer &output, Annotation annotation) {
   output.put(reinterpret_cast<const unsigned char *>(")\r\n"), 3);
 }
 
+// Where the consumer writes: into room reserved in the output buffer,
+// word by word, for the text of a block and its annotations at once...
+template <class Classifier> struct ReservedRoom {
+  unsigned char *out;
+  void text(const unsigned char *from, const unsigned char *to) {
+    const auto size = static_cast<size_t>(to - from);
+    Classifier::copy(out, from, size);
+    out += size;
+  }
+  void carriage_return() { *out++ = ::carriage_return; }
+  void annotation(Annotation found) { out += put_annotation(out, found); }
+};
+
+// ... or through OutputBuffer::put, exactly, where no room can be reserved.
+struct UnreservedOutput {
+  OutputBuffer &output;
+  void text(const unsigned char *from, const unsigned char *to) {
+    output.put(from, static_cast<size_t>(to - from));
+  }
+  void carriage_return() { output.put(cr_only, 1); }
+  void annotation(Annotation found) { write_annotation(output, found); }
+};
+
+// Writes the text pending up to the bare line feed `lf`, and the CR it
+// lacks; the LF itself goes out with what follows.
+template <class Sink>
+inline void put_carriage_return(Sink &sink, const unsigned char *&pending,
+                                const unsigned char *lf) {
+  sink.text(pending, lf);
+  sink.carriage_return();
+  pending = lf;
+}
+
+// Writes the end of the line that the line feed `lf` ends and whose text
+// stops at `content_end`: the text pending, the annotation and CR LF, or
+// for a line without one, the CR a bare line feed lacks.
+template <class Sink>
+inline void put_line_end(Sink &sink, const unsigned char *&pending,
+                         const unsigned char *content_end,
+                         const unsigned char *lf, Annotation found) {
+  if (found.present) {
+    sink.text(pending, content_end);
+    sink.annotation(found);
+    pending = lf + 1;
+  } else if (content_end == lf) {
+    put_carriage_return(sink, pending, lf);
+  }
+}
+
 // The line under way, in offsets into the input buffer's text. It is the
 // one record of the line: every step that moves it does so here.
 struct LineUnderWay {
@@ -109,6 +158,11 @@ struct LineUnderWay {
   bool marked = false;    // the marker occurs in [start, scanned)
   bool long_line = false; // earlier pieces of it have been written
 };
+
+// How a walk over a block ended: with its last byte, or with a marked
+// line that runs on, either past the bytes read or ended in the next
+// block, whose masks the walk then leaves for the consumer.
+enum class Walk : uint8_t { done, runs_on, next_block };
 
 template <class Classifier> class Engine {
   static_assert(copies_within_slack<Classifier>,
@@ -137,13 +191,16 @@ private:
   void scan();
   void scan_blocks(const unsigned char *at);
   const unsigned char *consume(const unsigned char *at, ptrdiff_t n,
-                               BlockMasks masks);
+                               BlockMasks masks, BlockMasks &next,
+                               bool &carried);
+  template <class Sink>
+  Walk walk(Sink &sink, const unsigned char *at, const BlockMasks &masks,
+            BlockMasks &next);
   const unsigned char *continue_line(const unsigned char *from);
   const unsigned char *line_end_from(const unsigned char *from,
                                      const unsigned char *&resume);
   void end_line(const unsigned char *lf);
   Annotation annotation_of_line(const unsigned char *content_end);
-  void put_carriage_returns(const unsigned char *at, uint64_t bare);
   void copy_out(const unsigned char *from, const unsigned char *to,
                 const unsigned char *tail, size_t tail_size);
   void note(Annotation found);
@@ -259,42 +316,6 @@ inline void Engine<Classifier>::copy_out(const unsigned char *from,
   output_.put(tail, tail_size);
 }
 
-// Copies out what is pending up to each of the `bare` line feeds of the
-// block at `at`, with a CR before each; room is reserved once for them all.
-template <class Classifier>
-inline void Engine<Classifier>::put_carriage_returns(const unsigned char *at,
-                                                     uint64_t bare) {
-  if (bare == 0)
-    return;
-  if (at - pending_ > pending_before_block) {
-    copy_out(pending_, at, nullptr, 0);
-    pending_ = at;
-  }
-  // Everything pending and the block, with a CR for each byte at most.
-  const auto most = static_cast<size_t>(at + 2 * block_size - pending_);
-  if (!word_copies_ || !output_.reserve(most)) {
-    for (; bare != 0; bare &= bare - 1) {
-      const unsigned char *lf = at + lowest_bit(bare);
-      copy_out(pending_, lf, cr_only, 1);
-      pending_ = lf; // the LF itself goes out with what follows
-    }
-    return;
-  }
-  unsigned char *const begin = output_.free_space();
-  unsigned char *out = begin;
-  const unsigned char *pending = pending_;
-  for (; bare != 0; bare &= bare - 1) {
-    const unsigned char *lf = at + lowest_bit(bare);
-    const auto size = static_cast<size_t>(lf - pending);
-    Classifier::copy(out, pending, size);
-    out[size] = carriage_return;
-    out += size + 1;
-    pending = lf;
-  }
-  pending_ = pending;
-  output_.commit(static_cast<size_t>(out - begin));
-}
-
 // The annotation of the line under way, marked or long, whose text ends at
 // `content_end`.
 template <class Classifier>
@@ -317,23 +338,18 @@ template <class Classifier>
 inline void Engine<Classifier>::end_line(const unsigned char *lf) {
   const unsigned char *const content_end = content_end_of(lf);
   const Annotation found = annotation_of_line(content_end);
-  if (found.present) {
-    if (observer_ != nullptr)
-      note(found);
-    const auto size = static_cast<size_t>(content_end - pending_);
-    if (word_copies_ && size <= short_copy &&
-        output_.reserve(size + annotation_room)) {
-      unsigned char *out = output_.free_space();
-      Classifier::copy(out, pending_, size);
-      output_.commit(size + put_annotation(out + size, found));
-    } else {
-      copy_out(pending_, content_end, nullptr, 0);
-      write_annotation(output_, found);
-    }
-    pending_ = lf + 1;
-  } else if (content_end == lf) {
-    copy_out(pending_, lf, cr_only, 1);
-    pending_ = lf; // the LF itself goes out with what follows
+  if (found.present && observer_ != nullptr)
+    note(found);
+  const auto size = static_cast<size_t>(lf - pending_);
+  if (word_copies_ && size <= short_copy &&
+      output_.reserve(size + annotation_room)) {
+    unsigned char *const begin = output_.free_space();
+    ReservedRoom<Classifier> room{begin};
+    put_line_end(room, pending_, content_end, lf, found);
+    output_.commit(static_cast<size_t>(room.out - begin));
+  } else {
+    UnreservedOutput output{output_};
+    put_line_end(output, pending_, content_end, lf, found);
   }
   set_line_start(lf + 1);
   line_.marked = false;
@@ -404,13 +420,98 @@ Engine<Classifier>::continue_line(const unsigned char *from) {
   return stop + 1;
 }
 
-// Walks the masks of the `n` bytes at `at` in order: CRs before the bare
-// line feeds, and the marked lines, each written with its annotation.
-// Returns where the scan goes on, or null when it stops (continue_line).
+// The most marked lines that end in one block: each has the marker and
+// its line feed there, and one more may end in the next block.
+constexpr size_t most_marked_lines = block_size / (marker_length + 1) + 2;
+
+// Walks the masks of the block at `at` in order: a CR before each bare
+// line feed, and each marked line written with its annotation. A marked
+// line that runs on into the next block, when that block is whole in the
+// bytes read, is ended there from the next block's masks, which are then
+// left in `next` for the consumer to go on with. Otherwise the line under
+// way is that line, marked, and the walk says it runs on.
+template <class Classifier>
+template <class Sink>
+inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
+                                     const BlockMasks &masks,
+                                     BlockMasks &next) {
+  const unsigned char *pending = pending_;
+  const unsigned char *start = nullptr; // of the line under way, once known
+  uint64_t markers = masks.markers;
+  uint64_t bare = masks.bare;
+  Walk result = Walk::done;
+  while (markers != 0) {
+    const uint64_t before = below_bit(lowest_bit(markers));
+    for (uint64_t each = bare & before; each != 0; each &= each - 1)
+      put_carriage_return(sink, pending, at + lowest_bit(each));
+    bare &= ~before;
+    const uint64_t earlier_line_feeds = masks.line_feeds & before;
+    if (earlier_line_feeds != 0) {
+      start = at + past_highest_bit(earlier_line_feeds);
+    } else if (start == nullptr) {
+      settle_line_start();
+      start = line_start();
+    }
+    // The line ends at the first line feed after the marker, in this block
+    // or the next.
+    const unsigned char *from = at;
+    uint64_t line_feeds = masks.line_feeds & ~before;
+    uint64_t bare_ends = bare;
+    if (line_feeds == 0) {
+      result = Walk::runs_on;
+      if (input_ + end_ - (at + block_size) < classified_reach)
+        break;
+      next = Classifier::classify(at + block_size);
+      if ((next.line_feeds & before_first(next.end_of_file)) == 0)
+        break;
+      result = Walk::next_block;
+      from = at + block_size;
+      line_feeds = next.line_feeds;
+      bare_ends = next.bare;
+    }
+    const uint64_t first = line_feeds & -line_feeds;
+    const unsigned char *const lf = from + lowest_bit(first);
+    const unsigned char *const content_end =
+        (bare_ends & first) != 0 ? lf : lf - 1;
+    const Annotation found =
+        annotate_line<Classifier::isa>(start, content_end, loadable_);
+    if (found.present && observer_ != nullptr) {
+      set_line_start(start);
+      note(found);
+    }
+    put_line_end(sink, pending, content_end, lf, found);
+    start = lf + 1;
+    const uint64_t done = first | (first - 1);
+    if (result == Walk::next_block) {
+      next.line_feeds &= ~done;
+      next.bare &= ~done;
+      next.markers &= ~done;
+      pending_ = pending;
+      set_line_start(start);
+      return result;
+    }
+    markers &= ~done;
+    bare &= ~done;
+  }
+  for (; bare != 0; bare &= bare - 1)
+    put_carriage_return(sink, pending, at + lowest_bit(bare));
+  pending_ = pending;
+  if (result == Walk::runs_on)
+    set_line_start(start);
+  else if (masks.line_feeds != 0)
+    set_line_start(at + past_highest_bit(masks.line_feeds));
+  return result;
+}
+
+// Writes the `n` bytes at `at`, with `masks`, into room reserved for all
+// they may need, or where there is none, exactly. Returns where the scan
+// goes on, or null when it stops (continue_line); `carried` is set when
+// the block there has been classified already, its masks left in `next`.
 template <class Classifier>
 inline const unsigned char *
 Engine<Classifier>::consume(const unsigned char *at, ptrdiff_t n,
-                            BlockMasks masks) {
+                            BlockMasks masks, BlockMasks &next,
+                            bool &carried) {
   if (masks.end_of_file != 0) {
     // The input ends at the first Ctrl-Z.
     const uint64_t before = before_first(masks.end_of_file);
@@ -421,31 +522,31 @@ Engine<Classifier>::consume(const unsigned char *at, ptrdiff_t n,
     end_ = static_cast<size_t>(at + n - input_);
     ended_ = true;
   }
-  uint64_t markers = masks.markers;
-  uint64_t bare = masks.bare;
-  while (markers != 0) {
-    const uint64_t before = below_bit(lowest_bit(markers));
-    put_carriage_returns(at, bare & before);
-    const uint64_t earlier_line_feeds = masks.line_feeds & before;
-    if (earlier_line_feeds != 0)
-      set_line_start(at + past_highest_bit(earlier_line_feeds));
-    else
-      settle_line_start();
-    const uint64_t after = masks.line_feeds & ~before;
-    if (after == 0) {
-      // A marked line that runs on past the block.
-      line_.marked = true;
-      return continue_line(at + n);
-    }
-    line_.marked = true;
-    end_line(at + lowest_bit(after));
-    const uint64_t done = through_first(after);
-    markers &= ~done;
-    bare &= ~done;
+  if (masks.line_feeds != 0 && at - pending_ > pending_before_block) {
+    // Lines end in the block, so the text before it is theirs.
+    copy_out(pending_, at, nullptr, 0);
+    pending_ = at;
   }
-  put_carriage_returns(at, bare);
-  if (masks.line_feeds != 0)
-    set_line_start(at + past_highest_bit(masks.line_feeds));
+  // What is pending up to the end of the next block, a CR for each of
+  // their bytes at most, and the annotations.
+  const size_t most = static_cast<size_t>(at + 2 * block_size - pending_) +
+                      2 * static_cast<size_t>(block_size) +
+                      most_marked_lines * annotation_room;
+  Walk walked;
+  if (word_copies_ && output_.reserve(most)) {
+    unsigned char *const begin = output_.free_space();
+    ReservedRoom<Classifier> room{begin};
+    walked = walk(room, at, masks, next);
+    output_.commit(static_cast<size_t>(room.out - begin));
+  } else {
+    UnreservedOutput output{output_};
+    walked = walk(output, at, masks, next);
+  }
+  carried = walked == Walk::next_block;
+  if (walked == Walk::runs_on) {
+    line_.marked = true;
+    return continue_line(at + n);
+  }
   if (ended_) {
     line_.scanned = end_;
     return nullptr;
@@ -457,11 +558,21 @@ Engine<Classifier>::consume(const unsigned char *at, ptrdiff_t n,
 // the line under way where the scan goes on.
 template <class Classifier>
 inline void Engine<Classifier>::scan_blocks(const unsigned char *at) {
+  BlockMasks masks;
+  bool carried = false;
   for (;;) {
     const unsigned char *const end = input_ + end_;
-    BlockMasks masks;
     ptrdiff_t n = block_size;
-    if (end - at >= classified_reach) {
+    if (carried) {
+      // The block was classified with the one before it.
+      if (is_quiet(masks)) {
+        if (masks.line_feeds != 0)
+          set_line_start(at + past_highest_bit(masks.line_feeds));
+        at += block_size;
+        carried = false;
+        continue;
+      }
+    } else if (end - at >= classified_reach) {
       at = Blocks::next_events(at, end - classified_reach, masks, lf_block_);
       if (end - at < classified_reach)
         continue; // the last bytes read, too few for a block
@@ -471,7 +582,7 @@ inline void Engine<Classifier>::scan_blocks(const unsigned char *at) {
         break; // a marker may begin here, or nothing is left
       masks = classify_bytes(at, n, end);
     }
-    at = consume(at, n, masks);
+    at = consume(at, n, masks, masks, carried);
     if (at == nullptr)
       return;
   }
