@@ -190,6 +190,9 @@ private:
   void read_more();
   void scan();
   void scan_blocks(const unsigned char *at);
+  const unsigned char *pass_bare_blocks(const unsigned char *at,
+                                        const unsigned char *last,
+                                        BlockMasks &masks);
   const unsigned char *consume(const unsigned char *at, ptrdiff_t n,
                                BlockMasks masks, BlockMasks &next,
                                bool &carried);
@@ -204,6 +207,8 @@ private:
   void copy_out(const unsigned char *from, const unsigned char *to,
                 const unsigned char *tail, size_t tail_size);
   void note(Annotation found);
+  bool room_for(size_t size);
+  void close_room();
   void count_lines_to(size_t offset);
   void write_long_line_piece();
   void write_last_line();
@@ -240,6 +245,12 @@ private:
   size_t counted_to_ = 0;
 
   // Within one scan.
+  // Room reserved in the output buffer for the blocks' text and
+  // annotations, kept open from block to block, and committed before
+  // anything else writes to the output.
+  ReservedRoom<Classifier> room_{nullptr};
+  unsigned char *room_begin_ = nullptr;
+  unsigned char *room_end_ = nullptr;
   const unsigned char *pending_ = nullptr;  // first byte not yet copied out
   const unsigned char *loadable_ = nullptr; // how far loads may reach
   const unsigned char *lf_block_ = nullptr; // see settle_line_start
@@ -296,12 +307,35 @@ void Engine<Classifier>::note(Annotation found) {
   observer_->note(observer_->context, noted);
 }
 
+// Whether the open room holds `size` bytes more, after reserving a new
+// one if need be; false when the buffers have no slack for word copies or
+// the output cannot take them.
+template <class Classifier>
+inline bool Engine<Classifier>::room_for(size_t size) {
+  if (room_.out != nullptr && static_cast<size_t>(room_end_ - room_.out) >= size)
+    return true;
+  close_room();
+  if (!word_copies_ || !output_.reserve(size))
+    return false;
+  room_begin_ = room_.out = output_.free_space();
+  room_end_ = room_begin_ + output_.room();
+  return true;
+}
+
+template <class Classifier> inline void Engine<Classifier>::close_room() {
+  if (room_.out == nullptr)
+    return;
+  output_.commit(static_cast<size_t>(room_.out - room_begin_));
+  room_.out = nullptr;
+}
+
 // Copies input [from, to) and then `tail` to the output.
 template <class Classifier>
 inline void Engine<Classifier>::copy_out(const unsigned char *from,
                                          const unsigned char *to,
                                          const unsigned char *tail,
                                          size_t tail_size) {
+  close_room();
   const auto size = static_cast<size_t>(to - from);
   if (word_copies_ && size <= short_copy &&
       output_.reserve(size + tail_size)) {
@@ -340,6 +374,7 @@ inline void Engine<Classifier>::end_line(const unsigned char *lf) {
   const Annotation found = annotation_of_line(content_end);
   if (found.present && observer_ != nullptr)
     note(found);
+  close_room();
   const auto size = static_cast<size_t>(lf - pending_);
   if (word_copies_ && size <= short_copy &&
       output_.reserve(size + annotation_room)) {
@@ -533,11 +568,8 @@ Engine<Classifier>::consume(const unsigned char *at, ptrdiff_t n,
                       2 * static_cast<size_t>(block_size) +
                       most_marked_lines * annotation_room;
   Walk walked;
-  if (word_copies_ && output_.reserve(most)) {
-    unsigned char *const begin = output_.free_space();
-    ReservedRoom<Classifier> room{begin};
-    walked = walk(room, at, masks, next);
-    output_.commit(static_cast<size_t>(room.out - begin));
+  if (room_for(most)) {
+    walked = walk(room_, at, masks, next);
   } else {
     UnreservedOutput output{output_};
     walked = walk(output, at, masks, next);
@@ -552,6 +584,47 @@ Engine<Classifier>::consume(const unsigned char *at, ptrdiff_t n,
     return nullptr;
   }
   return at + n;
+}
+
+// Passes over the whole blocks from `at` on, the first with `masks`,
+// while their only events are bare line feeds, as in LF text: the CRs go
+// in block after block, into room reserved for several. Returns the first
+// block it did not write, with its masks, or one past `last`.
+template <class Classifier>
+inline const unsigned char *
+Engine<Classifier>::pass_bare_blocks(const unsigned char *at,
+                                     const unsigned char *last,
+                                     BlockMasks &masks) {
+  constexpr size_t room_for_blocks = 16 * 2 * block_size;
+  const unsigned char *pending = pending_;
+  const unsigned char *lf_block = nullptr;
+  uint64_t lf_mask = 0;
+  for (;;) {
+    if (at - pending > pending_before_block)
+      break;
+    const auto most = static_cast<size_t>(at + 2 * block_size - pending);
+    if (static_cast<size_t>(room_end_ - room_.out) < most) {
+      pending_ = pending;
+      if (!room_for(room_for_blocks))
+        break;
+    }
+    for (uint64_t bare = masks.bare; bare != 0; bare &= bare - 1)
+      put_carriage_return(room_, pending, at + lowest_bit(bare));
+    if (masks.line_feeds != 0) {
+      lf_block = at;
+      lf_mask = masks.line_feeds;
+    }
+    at += block_size;
+    if (at > last)
+      break;
+    masks = Classifier::classify(at);
+    if ((masks.markers | masks.end_of_file) != 0)
+      break;
+  }
+  pending_ = pending;
+  if (lf_block != nullptr)
+    set_line_start(lf_block + past_highest_bit(lf_mask));
+  return at;
 }
 
 // Passes over the bytes read from `at` on, block by block, and notes in
@@ -573,9 +646,18 @@ inline void Engine<Classifier>::scan_blocks(const unsigned char *at) {
         continue;
       }
     } else if (end - at >= classified_reach) {
-      at = Blocks::next_events(at, end - classified_reach, masks, lf_block_);
-      if (end - at < classified_reach)
+      const unsigned char *const last = end - classified_reach;
+      at = Blocks::next_events(at, last, masks, lf_block_);
+      if (at > last)
         continue; // the last bytes read, too few for a block
+      if ((masks.markers | masks.end_of_file) == 0 && room_.out != nullptr) {
+        const unsigned char *const passed = pass_bare_blocks(at, last, masks);
+        if (passed != at) {
+          at = passed;
+          if (at > last || (masks.markers | masks.end_of_file) == 0)
+            continue;
+        }
+      }
     } else {
       n = classifiable(at, end, more_to_come_);
       if (n == 0)
@@ -602,6 +684,7 @@ template <class Classifier> inline void Engine<Classifier>::scan() {
     scan_blocks(at);
   settle_line_start();
   copy_out(pending_, line_start(), nullptr, 0);
+  close_room();
 }
 
 // The buffer is full and holds no line end: the line goes on as a long
