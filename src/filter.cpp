@@ -472,6 +472,9 @@ inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
                                      BlockMasks &next) {
   const unsigned char *pending = pending_;
   const unsigned char *start = nullptr; // of the line under way, once known
+  // Held here, so that the writes to the output do not reload them.
+  const unsigned char *const loadable = loadable_;
+  const bool observed = observer_ != nullptr;
   uint64_t markers = masks.markers;
   uint64_t bare = masks.bare;
   Walk result = Walk::done;
@@ -509,8 +512,8 @@ inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
     const unsigned char *const content_end =
         (bare_ends & first) != 0 ? lf : lf - 1;
     const Annotation found =
-        annotate_line<Classifier::isa>(start, content_end, loadable_);
-    if (found.present && observer_ != nullptr) {
+        annotate_line<Classifier::isa>(start, content_end, loadable);
+    if (found.present && observed) {
       set_line_start(start);
       note(found);
     }
