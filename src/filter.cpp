@@ -196,9 +196,16 @@ private:
   const unsigned char *consume(const unsigned char *at, ptrdiff_t n,
                                BlockMasks masks, BlockMasks &next,
                                bool &carried);
-  template <class Sink>
+  template <bool with_bare, class Sink>
   Walk walk(Sink &sink, const unsigned char *at, const BlockMasks &masks,
             BlockMasks &next);
+  template <class Sink>
+  Walk walk_any(Sink &sink, const unsigned char *at, const BlockMasks &masks,
+                BlockMasks &next) {
+    // CR LF text has no bare line feed: its walk leaves out their steps.
+    return masks.bare == 0 ? walk<false>(sink, at, masks, next)
+                           : walk<true>(sink, at, masks, next);
+  }
   const unsigned char *continue_line(const unsigned char *from);
   const unsigned char *line_end_from(const unsigned char *from,
                                      const unsigned char *&resume);
@@ -466,7 +473,7 @@ constexpr size_t most_marked_lines = block_size / (marker_length + 1) + 2;
 // left in `next` for the consumer to go on with. Otherwise the line under
 // way is that line, marked, and the walk says it runs on.
 template <class Classifier>
-template <class Sink>
+template <bool with_bare, class Sink>
 inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
                                      const BlockMasks &masks,
                                      BlockMasks &next) {
@@ -480,9 +487,11 @@ inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
   Walk result = Walk::done;
   while (markers != 0) {
     const uint64_t before = below_bit(lowest_bit(markers));
-    for (uint64_t each = bare & before; each != 0; each &= each - 1)
-      put_carriage_return(sink, pending, at + lowest_bit(each));
-    bare &= ~before;
+    if constexpr (with_bare) {
+      for (uint64_t each = bare & before; each != 0; each &= each - 1)
+        put_carriage_return(sink, pending, at + lowest_bit(each));
+      bare &= ~before;
+    }
     const uint64_t earlier_line_feeds = masks.line_feeds & before;
     if (earlier_line_feeds != 0) {
       start = at + past_highest_bit(earlier_line_feeds);
@@ -529,10 +538,12 @@ inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
       return result;
     }
     markers &= ~done;
-    bare &= ~done;
+    if constexpr (with_bare)
+      bare &= ~done;
   }
-  for (; bare != 0; bare &= bare - 1)
-    put_carriage_return(sink, pending, at + lowest_bit(bare));
+  if constexpr (with_bare)
+    for (; bare != 0; bare &= bare - 1)
+      put_carriage_return(sink, pending, at + lowest_bit(bare));
   pending_ = pending;
   if (result == Walk::runs_on)
     set_line_start(start);
@@ -572,10 +583,14 @@ Engine<Classifier>::consume(const unsigned char *at, ptrdiff_t n,
                       most_marked_lines * annotation_room;
   Walk walked;
   if (room_for(most)) {
-    walked = walk(room_, at, masks, next);
+    // A copy the compiler can keep in a register: the bytes written
+    // through it could otherwise be the pointer itself.
+    ReservedRoom<Classifier> room = room_;
+    walked = walk_any(room, at, masks, next);
+    room_ = room;
   } else {
     UnreservedOutput output{output_};
-    walked = walk(output, at, masks, next);
+    walked = walk_any(output, at, masks, next);
   }
   carried = walked == Walk::next_block;
   if (walked == Walk::runs_on) {
@@ -602,17 +617,21 @@ Engine<Classifier>::pass_bare_blocks(const unsigned char *at,
   const unsigned char *pending = pending_;
   const unsigned char *lf_block = nullptr;
   uint64_t lf_mask = 0;
+  ReservedRoom<Classifier> room = room_; // see consume
   for (;;) {
     if (at - pending > pending_before_block)
       break;
     const auto most = static_cast<size_t>(at + 2 * block_size - pending);
-    if (static_cast<size_t>(room_end_ - room_.out) < most) {
+    if (static_cast<size_t>(room_end_ - room.out) < most) {
       pending_ = pending;
-      if (!room_for(room_for_blocks))
+      room_ = room;
+      const bool reserved = room_for(room_for_blocks);
+      room = room_;
+      if (!reserved)
         break;
     }
     for (uint64_t bare = masks.bare; bare != 0; bare &= bare - 1)
-      put_carriage_return(room_, pending, at + lowest_bit(bare));
+      put_carriage_return(room, pending, at + lowest_bit(bare));
     if (masks.line_feeds != 0) {
       lf_block = at;
       lf_mask = masks.line_feeds;
@@ -625,6 +644,7 @@ Engine<Classifier>::pass_bare_blocks(const unsigned char *at,
       break;
   }
   pending_ = pending;
+  room_ = room;
   if (lf_block != nullptr)
     set_line_start(lf_block + past_highest_bit(lf_mask));
   return at;
