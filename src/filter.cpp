@@ -157,6 +157,10 @@ struct LineUnderWay {
                           // line end
   bool marked = false;    // the marker occurs in [start, scanned)
   bool long_line = false; // earlier pieces of it have been written
+  // In a long line, where this scan found blocks in which no name can
+  // begin, for the search to pass over; empty if none.
+  size_t plain_from = 0;
+  size_t plain_to = 0;
 };
 
 // How a walk over a block ended: with its last byte, or with a marked
@@ -221,6 +225,9 @@ private:
   void write_last_line();
 
   const unsigned char *line_start() const { return input_ + line_.start; }
+  PlainRun plain_run() const {
+    return {input_ + line_.plain_from, input_ + line_.plain_to};
+  }
   void set_line_start(const unsigned char *at) {
     line_.start = static_cast<size_t>(at - input_);
     lf_block_ = nullptr;
@@ -364,7 +371,7 @@ inline Annotation
 Engine<Classifier>::annotation_of_line(const unsigned char *content_end) {
   if (line_.long_line) {
     search_.search(line_start(), content_end, true, slack_ != 0,
-                   Classifier::isa);
+                   Classifier::isa, plain_run());
     return search_.result(line_.marked);
   }
   if (line_.marked)
@@ -422,6 +429,17 @@ Engine<Classifier>::line_end_from(const unsigned char *from,
   while (from < end) {
     BlockMasks masks;
     ptrdiff_t n = block_size;
+    if (line_.long_line && end - from >= classified_reach) {
+      const unsigned char *busy =
+          Blocks::skip_plain(from, end - classified_reach);
+      if (busy != from) {
+        if (input_ + line_.plain_to != from)
+          line_.plain_from = static_cast<size_t>(from - input_);
+        line_.plain_to = static_cast<size_t>(busy - input_);
+        from = busy;
+        continue;
+      }
+    }
     if (end - from >= classified_reach) {
       masks = Classifier::classify(from);
     } else {
@@ -700,6 +718,7 @@ template <class Classifier> inline void Engine<Classifier>::scan() {
   pending_ = line_start();
   loadable_ = input_ + end_ + slack_;
   lf_block_ = nullptr;
+  line_.plain_from = line_.plain_to = 0;
   const unsigned char *at = input_ + line_.scanned;
   if (line_.marked || line_.long_line)
     at = continue_line(at);
@@ -720,8 +739,8 @@ void Engine<Classifier>::write_long_line_piece() {
     search_.start_line();
     line_.long_line = true;
   }
-  const unsigned char *kept = search_.search(input_, input_ + end_, false,
-                                             slack_ != 0, Classifier::isa);
+  const unsigned char *kept = search_.search(
+      input_, input_ + end_, false, slack_ != 0, Classifier::isa, plain_run());
   output_.put(input_, static_cast<size_t>(kept - input_));
   line_.start = static_cast<size_t>(kept - input_);
 }
