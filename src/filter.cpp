@@ -52,6 +52,14 @@ constexpr unsigned char closing[] = {')', carriage_return, line_feed, 0};
 // closing store after it.
 constexpr size_t annotation_room = name_copy_size + 6;
 
+// Where the build is made for size (the MS-DOS program), the engine keeps
+// one form of each step rather than forms specialised for speed.
+#if defined(__OPTIMIZE_SIZE__)
+constexpr bool built_for_size = true;
+#else
+constexpr bool built_for_size = false;
+#endif
+
 // The input buffer keeps one byte in front of the text, never a CR, so
 // that the byte before any line feed can be read.
 constexpr size_t guard_bytes = 1;
@@ -207,8 +215,9 @@ private:
   Walk walk_any(Sink &sink, const unsigned char *at, const BlockMasks &masks,
                 BlockMasks &next) {
     // CR LF text has no bare line feed: its walk leaves out their steps.
-    return masks.bare == 0 ? walk<false>(sink, at, masks, next)
-                           : walk<true>(sink, at, masks, next);
+    if (!built_for_size && masks.bare == 0)
+      return walk<false>(sink, at, masks, next);
+    return walk<true>(sink, at, masks, next);
   }
   const unsigned char *continue_line(const unsigned char *from);
   const unsigned char *line_end_from(const unsigned char *from,
