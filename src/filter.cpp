@@ -141,19 +141,28 @@ inline void put_carriage_return(Sink &sink, const unsigned char *&pending,
   pending = lf;
 }
 
-// Writes the end of the line that the line feed `lf` ends and whose text
-// stops at `content_end`: the text pending, the annotation and CR LF, or
-// for a line without one, the CR a bare line feed lacks.
+// Writes the text pending up to `content_end`, where the text of the line
+// that the line feed `lf` ends stops. It goes out before the line's
+// search, so that a branch the search mispredicts does not undo the copy.
+template <class Sink>
+inline void put_line_text(Sink &sink, const unsigned char *&pending,
+                          const unsigned char *content_end) {
+  sink.text(pending, content_end);
+  pending = content_end;
+}
+
+// Then the line's end: the annotation and CR LF, or for a line without
+// one, the CR that a bare line feed lacks.
 template <class Sink>
 inline void put_line_end(Sink &sink, const unsigned char *&pending,
                          const unsigned char *content_end,
                          const unsigned char *lf, Annotation found) {
   if (found.present) {
-    sink.text(pending, content_end);
     sink.annotation(found);
     pending = lf + 1;
   } else if (content_end == lf) {
-    put_carriage_return(sink, pending, lf);
+    sink.carriage_return();
+    pending = lf;
   }
 }
 
@@ -403,10 +412,12 @@ inline void Engine<Classifier>::end_line(const unsigned char *lf) {
       output_.reserve(size + annotation_room)) {
     unsigned char *const begin = output_.free_space();
     ReservedRoom<Classifier> room{begin};
+    put_line_text(room, pending_, content_end);
     put_line_end(room, pending_, content_end, lf, found);
     output_.commit(static_cast<size_t>(room.out - begin));
   } else {
     UnreservedOutput output{output_};
+    put_line_text(output, pending_, content_end);
     put_line_end(output, pending_, content_end, lf, found);
   }
   set_line_start(lf + 1);
@@ -547,6 +558,7 @@ inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
     const unsigned char *const lf = from + lowest_bit(first);
     const unsigned char *const content_end =
         (bare_ends & first) != 0 ? lf : lf - 1;
+    put_line_text(sink, pending, content_end);
     const Annotation found =
         annotate_line<Classifier::isa>(start, content_end, loadable);
     if (found.present && observed) {
