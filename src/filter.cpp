@@ -243,6 +243,11 @@ private:
   void write_last_line();
 
   const unsigned char *line_start() const { return input_ + line_.start; }
+  // A Ctrl-Z at `at` ends the input: nothing from it on is read.
+  void end_input_at(const unsigned char *at) {
+    end_ = static_cast<size_t>(at - input_);
+    ended_ = true;
+  }
   PlainRun plain_run() const {
     return {input_ + line_.plain_from, input_ + line_.plain_to};
   }
@@ -434,33 +439,27 @@ inline const unsigned char *
 Engine<Classifier>::line_end_from(const unsigned char *from,
                                   const unsigned char *&resume) {
   const unsigned char *const end = input_ + end_;
-  if (line_.marked) {
-    // Only the end is looked for.
-    if (end - from >= classified_reach)
-      if (const unsigned char *stop =
-              Blocks::find_end(from, end - classified_reach))
-        return stop;
-    for (; from < end; ++from)
-      if (*from == line_feed || *from == end_of_file_byte)
-        return from;
-    resume = from;
-    return nullptr;
-  }
   while (from < end) {
     BlockMasks masks;
     ptrdiff_t n = block_size;
-    if (line_.long_line && end - from >= classified_reach) {
-      const unsigned char *busy =
-          Blocks::skip_plain(from, end - classified_reach);
-      if (busy != from) {
-        if (input_ + line_.plain_to != from)
-          line_.plain_from = static_cast<size_t>(from - input_);
-        line_.plain_to = static_cast<size_t>(busy - input_);
-        from = busy;
+    if (end - from >= classified_reach) {
+      const unsigned char *const last = end - classified_reach;
+      if (line_.marked) {
+        // Only the end is looked for.
+        if (const unsigned char *stop = Blocks::find_end(from, last))
+          return stop;
         continue;
       }
-    }
-    if (end - from >= classified_reach) {
+      if (line_.long_line) {
+        const unsigned char *const busy = Blocks::skip_plain(from, last);
+        if (busy != from) {
+          if (input_ + line_.plain_to != from)
+            line_.plain_from = static_cast<size_t>(from - input_);
+          line_.plain_to = static_cast<size_t>(busy - input_);
+          from = busy;
+          continue;
+        }
+      }
       masks = Classifier::classify(from);
     } else {
       n = classifiable(from, end, more_to_come_);
@@ -492,8 +491,7 @@ Engine<Classifier>::continue_line(const unsigned char *from) {
     return nullptr;
   }
   if (*stop == end_of_file_byte) {
-    end_ = static_cast<size_t>(stop - input_);
-    ended_ = true;
+    end_input_at(stop);
     return nullptr;
   }
   end_line(stop);
@@ -607,8 +605,7 @@ Engine<Classifier>::consume(const unsigned char *at, ptrdiff_t n,
     masks.bare &= before;
     masks.markers &= before;
     n = lowest_bit(masks.end_of_file);
-    end_ = static_cast<size_t>(at + n - input_);
-    ended_ = true;
+    end_input_at(at + n);
   }
   if (masks.line_feeds != 0 && at - pending_ > pending_before_block) {
     // Lines end in the block, so the text before it is theirs.
