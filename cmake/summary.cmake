@@ -98,27 +98,12 @@ function(_ordnames_write_skipped_tests)
   file(CONFIGURE OUTPUT "${ORDNAMES_SKIPPED_TESTS_FILE}" @ONLY CONTENT [==[
 # Written by configure (cmake/summary.cmake): the tests its summary says
 # will be skipped, each with its label and what it looks for when it runs.
+include("@PROJECT_SOURCE_DIR@/tests/skip_labels/label_holds.cmake")
 if(NOT COMMAND ordnames_skipped_test)
-  # Read by ctest: the label, while a program or file the test looks for
-  # is still missing.
+  # Read by ctest: the label, while it holds.
   function(ordnames_skipped_test test label)
-    foreach(item IN LISTS ARGN)
-      if(IS_ABSOLUTE "${item}")
-        if(NOT EXISTS "${item}")
-          set_tests_properties("${test}" PROPERTIES LABELS "${label}")
-          return()
-        endif()
-      else()
-        string(REPLACE "|" ";" names "${item}")
-        unset(program)
-        find_program(program NAMES ${names} NO_CACHE)
-        if(NOT program)
-          set_tests_properties("${test}" PROPERTIES LABELS "${label}")
-          return()
-        endif()
-      endif()
-    endforeach()
-    if(NOT ARGN)
+    ordnames_skip_label_holds(holds ${ARGN})
+    if(holds)
       set_tests_properties("${test}" PROPERTIES LABELS "${label}")
     endif()
   endfunction()
