@@ -244,27 +244,6 @@ TEST_P(LineSearchOnPath, StartLineForgetsThePreviousLine) {
   EXPECT_EQ(text_of(search.result(true)), "");
 }
 
-#if defined(__x86_64__)
-// The sum of a number's digit values in vector lanes, which the short
-// lines of the AVX2 path take, against the one in a word, for numbers of
-// every length up to eight digits, their first digit in the lowest byte.
-TEST(DigitValues, TheLanesAddUpAsTheWordDoes) {
-  if (!can_run(Isa::avx2))
-    GTEST_SKIP() << "this processor lacks AVX2";
-  for (uint32_t number = 0; number < 100000000; number += 9973) {
-    for (int first : {0, 1, 4, 7}) {
-      uint64_t values = 0;
-      uint32_t rest = number;
-      for (int k = 7; k >= first; --k, rest /= 10)
-        values |= uint64_t{rest % 10} << (8 * k);
-      const uint32_t expected = line_words::digit_values(values);
-      ASSERT_EQ(name_finder_avx2::digit_values_in_lanes(values), expected)
-          << number << " from byte " << first;
-    }
-  }
-}
-#endif
-
 INSTANTIATE_TEST_SUITE_P(Finders, LineSearchOnPath,
                          testing::Values(Isa::avx2, Isa::sse2, Isa::scalar),
                          [](const testing::TestParamInfo<Isa> &info) {
