@@ -19,8 +19,9 @@ constexpr ModuleSet every_module =
 #if defined(__x86_64__)
 [[gnu::target("avx2"), gnu::flatten, gnu::noinline]] Annotation
 annotate_any_line_avx2(const unsigned char *begin, const unsigned char *end,
-                       const unsigned char *loadable) {
-  return name_search::annotate_whole_line<Isa::avx2>(begin, end, loadable);
+                       const unsigned char *loadable, lookup::Memo *memo) {
+  return name_search::annotate_whole_line<Isa::avx2>(begin, end, loadable,
+                                                     memo);
 }
 
 // A short line with more than this many places where a name may begin
@@ -29,13 +30,14 @@ constexpr int few_starts_in_short_line = 4;
 
 [[gnu::target("avx2"), gnu::flatten]] Annotation
 annotate_places_avx2(uint64_t starts, const unsigned char *begin,
-                     const unsigned char *end, const unsigned char *loadable) {
+                     const unsigned char *end, const unsigned char *loadable,
+                     lookup::Memo *memo) {
   if (__builtin_popcountll(starts) > few_starts_in_short_line)
-    return annotate_any_line_avx2(begin, end, loadable);
+    return annotate_any_line_avx2(begin, end, loadable, memo);
   using Finder = name_search::FinderFor<search_index, Isa::avx2>::type;
   Occurrences found(every_module);
   name_search::confirm_places<Finder>(found, begin, starts, end);
-  return name_search::annotation_from<Isa::avx2>(found, end, loadable);
+  return name_search::annotation_from<Isa::avx2>(found, end, loadable, memo);
 }
 
 [[gnu::target("avx2"), gnu::flatten]] int16_t
@@ -48,33 +50,35 @@ ordinal_after_avx2(const unsigned char *at, const unsigned char *end,
 #endif
 #if defined(__SSE2__)
 template <>
-Annotation annotate_line<Isa::sse2>(const unsigned char *begin,
-                                    const unsigned char *end,
-                                    const unsigned char *loadable) {
-  return name_search::annotate_whole_line<Isa::sse2>(begin, end, loadable);
+Annotation
+annotate_line<Isa::sse2>(const unsigned char *begin, const unsigned char *end,
+                         const unsigned char *loadable, lookup::Memo *memo) {
+  return name_search::annotate_whole_line<Isa::sse2>(begin, end, loadable,
+                                                     memo);
 }
 #endif
 template <>
-Annotation annotate_line<Isa::scalar>(const unsigned char *begin,
-                                      const unsigned char *end,
-                                      const unsigned char *loadable) {
-  return name_search::annotate_whole_line<Isa::scalar>(begin, end, loadable);
+Annotation
+annotate_line<Isa::scalar>(const unsigned char *begin, const unsigned char *end,
+                           const unsigned char *loadable, lookup::Memo *memo) {
+  return name_search::annotate_whole_line<Isa::scalar>(begin, end, loadable,
+                                                       memo);
 }
 
 Annotation annotate_line(Isa isa, const unsigned char *begin,
                          const unsigned char *end,
-                         const unsigned char *loadable) {
+                         const unsigned char *loadable, lookup::Memo *memo) {
   switch (isa) {
 #if defined(__x86_64__)
   case Isa::avx2:
-    return annotate_line<Isa::avx2>(begin, end, loadable);
+    return annotate_line<Isa::avx2>(begin, end, loadable, memo);
 #endif
 #if defined(__SSE2__)
   case Isa::sse2:
-    return annotate_line<Isa::sse2>(begin, end, loadable);
+    return annotate_line<Isa::sse2>(begin, end, loadable, memo);
 #endif
   default:
-    return annotate_line<Isa::scalar>(begin, end, loadable);
+    return annotate_line<Isa::scalar>(begin, end, loadable, memo);
   }
 }
 

@@ -32,13 +32,16 @@ struct PlainRun {
 
 // The annotation of a line held whole, [begin, end) without its line end;
 // bytes up to `loadable` may be loaded (they never count). The line holds
-// the marker: the caller has found it.
+// the marker: the caller has found it. With a memo, which the caller keeps
+// for the run, lines that repeat a reference cost less (lookup::Memo).
 template <Isa isa>
 Annotation annotate_line(const unsigned char *begin, const unsigned char *end,
-                         const unsigned char *loadable);
+                         const unsigned char *loadable,
+                         lookup::Memo *memo = nullptr);
 Annotation annotate_line(Isa isa, const unsigned char *begin,
                          const unsigned char *end,
-                         const unsigned char *loadable);
+                         const unsigned char *loadable,
+                         lookup::Memo *memo = nullptr);
 
 #if defined(__x86_64__)
 // With AVX2, what the inline short-line path hands on, out of line: any
@@ -47,10 +50,12 @@ Annotation annotate_line(Isa isa, const unsigned char *begin,
 // form other than the common one.
 Annotation annotate_any_line_avx2(const unsigned char *begin,
                                   const unsigned char *end,
-                                  const unsigned char *loadable);
+                                  const unsigned char *loadable,
+                                  lookup::Memo *memo);
 Annotation annotate_places_avx2(uint64_t starts, const unsigned char *begin,
                                 const unsigned char *end,
-                                const unsigned char *loadable);
+                                const unsigned char *loadable,
+                                lookup::Memo *memo);
 int16_t ordinal_after_avx2(const unsigned char *at, const unsigned char *end,
                            const unsigned char *loadable);
 
@@ -69,13 +74,13 @@ inline constexpr ptrdiff_t short_line_reach =
 template <>
 [[gnu::target("avx2")]] inline Annotation
 annotate_line<Isa::avx2>(const unsigned char *begin, const unsigned char *end,
-                         const unsigned char *loadable) {
+                         const unsigned char *loadable, lookup::Memo *memo) {
   constexpr const auto &index = name_index::search_index;
   using Finder = name_search::FinderFor<index, Isa::avx2>::type;
   static_assert(2 * Finder::width == short_line);
   const ptrdiff_t length = end - begin;
   if (length > short_line || loadable - begin < short_line_reach)
-    return annotate_any_line_avx2(begin, end, loadable);
+    return annotate_any_line_avx2(begin, end, loadable, memo);
   uint64_t starts = Finder::starts(begin);
   if (length > Finder::width)
     starts |= Finder::starts(begin + Finder::width) << Finder::width;
@@ -84,7 +89,7 @@ annotate_line<Isa::avx2>(const unsigned char *begin, const unsigned char *end,
   if (starts == 0)
     return no_annotation;
   if (!index.one_name_per_place || (starts & (starts - 1)) != 0)
-    return annotate_places_avx2(starts, begin, end, loadable);
+    return annotate_places_avx2(starts, begin, end, loadable, memo);
   const unsigned char *at = begin + __builtin_ctzll(starts);
   const name_index::ModuleSet modules = Finder::names_at(at, end);
   if (modules == 0)
@@ -96,8 +101,8 @@ annotate_line<Isa::avx2>(const unsigned char *begin, const unsigned char *end,
     ordinal = ordinal_after_avx2(name_end, end, loadable);
   if (ordinal == 0)
     return no_annotation;
-  return lookup::annotation_in<Isa::avx2>(static_cast<int16_t>(module),
-                                          ordinal);
+  return lookup::annotation_in<Isa::avx2>(static_cast<int16_t>(module), ordinal,
+                                          memo);
 }
 #endif
 

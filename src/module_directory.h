@@ -102,13 +102,17 @@ const char *find_ordinal_name(int16_t module_index, int16_t ordinal);
 // What a marked line gets appended: nothing, or " (name)", or
 // " (Unknown)" when `name` is null; and which module and ordinal decided
 // it. A name lies in a pool that a copy of name_copy_size bytes from it
-// may read. Sixteen bytes, returned in two registers.
+// may read. Sixteen bytes, returned in two registers. The fields after the
+// name are bit-fields, so that building one takes whole-register
+// operations: byte fields made GCC merge each byte into the register of
+// the line before, which chained the marked lines one after another
+// (10% slower where every line is marked).
 struct Annotation {
   const char *name;
-  uint8_t length;  // of the name
-  bool present;    // whether anything is appended
-  int8_t module;   // the index in module_table of the module, or -1
-  int16_t ordinal; // as read from the line, not 0; 0 with no module
+  uint32_t length : 8;  // of the name
+  uint32_t present : 8; // whether anything is appended
+  int32_t module : 8;   // the index in module_table of the module, or -1
+  int32_t ordinal : 16; // as read from the line, not 0; 0 with no module
 
   // In the order of the fields a line's annotation once had, the ones
   // added since last, so that the form of nothing appended stays
@@ -225,6 +229,36 @@ template <Isa isa = Isa::scalar>
     return {true, nullptr, 0, module, ordinal};
   const char *name = row->name;
   return {true, name, name_length_of(name), module, ordinal};
+}
+
+// The last annotation looked up for each module, which the caller keeps
+// for a run: where lines repeat a reference, as where every line holds
+// `imp GDI.1`, a compare that the processor foresees takes the place of
+// the lookup, whose loads would otherwise stand between one line's
+// output and the next. Ordinal 0, never looked up, marks an empty entry.
+struct Memo {
+  struct Entry {
+    const char *name;
+    int16_t ordinal;
+    uint8_t length;
+  };
+  Entry of[module_count] = {};
+};
+
+// The same through the memo, if any, which it keeps up to date.
+template <Isa isa = Isa::scalar>
+[[gnu::always_inline]] inline Annotation
+annotation_in(int16_t module_index, int16_t ordinal, Memo *memo) {
+  if (memo == nullptr)
+    return annotation_in<isa>(module_index, ordinal);
+  Memo::Entry &last = memo->of[module_index];
+  const auto module = static_cast<int8_t>(module_index);
+  if (last.ordinal != ordinal) {
+    const Annotation found = annotation_in<isa>(module_index, ordinal);
+    last = {found.name, ordinal, static_cast<uint8_t>(found.length)};
+    return found;
+  }
+  return {true, last.name, last.length, module, ordinal};
 }
 
 } // namespace lookup

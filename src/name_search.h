@@ -190,11 +190,11 @@ find_names(Occurrences &found, const unsigned char *begin,
 
 // The annotation of a line held whole, ending at `end`, from the first
 // occurrences of its names: their ordinals in directory order until one
-// is not 0.
+// is not 0, looked up through the memo, if any.
 template <Isa isa>
 [[gnu::always_inline]] inline Annotation
 annotation_from(const Occurrences &found, const unsigned char *end,
-                const unsigned char *loadable) {
+                const unsigned char *loadable, lookup::Memo *memo) {
   for (ModuleSet modules = found.found; modules != 0;
        modules &= static_cast<ModuleSet>(modules - 1)) {
     const int module = __builtin_ctz(modules);
@@ -202,7 +202,8 @@ annotation_from(const Occurrences &found, const unsigned char *end,
         found.at[module] + name_index::search_index.names[module].length, end,
         loadable);
     if (ordinal != 0)
-      return lookup::annotation_in<isa>(static_cast<int16_t>(module), ordinal);
+      return lookup::annotation_in<isa>(static_cast<int16_t>(module), ordinal,
+                                        memo);
   }
   return no_annotation;
 }
@@ -212,11 +213,11 @@ annotation_from(const Occurrences &found, const unsigned char *end,
 template <Isa isa>
 [[gnu::always_inline]] inline Annotation
 annotate_whole_line(const unsigned char *begin, const unsigned char *end,
-                    const unsigned char *loadable) {
+                    const unsigned char *loadable, lookup::Memo *memo) {
   constexpr const auto &index = name_index::search_index;
   Occurrences found(all_modules<index>());
   find_names<index, isa>(found, begin, end, end, loadable);
-  return annotation_from<isa>(found, end, loadable);
+  return annotation_from<isa>(found, end, loadable, memo);
 }
 
 } // namespace name_search

@@ -58,8 +58,8 @@ std::string search_whole(std::string_view line, Isa finder, bool may_read_past,
 // the bytes the previous one held back; `first` makes the first piece
 // shorter, so that the cuts fall everywhere.
 std::string search_in_pieces(std::string_view line, size_t piece, size_t first,
-                             Isa finder) {
-  const Held held(line);
+                             Isa finder, std::string_view padding = "x") {
+  const Held held(line, padding);
   LineSearch search;
   search.start_line();
   const unsigned char *at = held.begin();
@@ -231,6 +231,32 @@ TEST_P(LineSearchOnPath, FindsAReferenceFarIntoALongLine) {
   EXPECT_EQ(search_whole(line, GetParam(), true), expected);
   EXPECT_EQ(search_in_pieces(line, 4096, 1000, GetParam()), expected);
   EXPECT_EQ(search_in_pieces(line, 8, 8, GetParam()), expected);
+}
+
+// Whatever lies past a line's end, where word loads may reach, never
+// counts: line ends that a byte after them would complete (a name, a digit
+// run, the start of the marker, a CR), at every offset across the steps of
+// the finders, followed by bytes that would change them.
+TEST_P(LineSearchOnPath, NeverCountsTheBytesPastTheLine) {
+  const std::string_view fills[] = {"9", "\n", "\x1a", "imp GDI.1\r\n"};
+  const std::string_view ends[] = {
+      "imp GD",      "imp GDI",         "imp GDI.",     "imp GDI.1",
+      "imp GDI.12",  "imp GDI. -4",     "imp GDI.0 im", "imp GDI.0",
+      "imp GDI.1\r", "imp USER.2 KERNE"};
+  for (std::string_view fill : fills)
+    for (std::string_view tail : ends)
+      for (size_t offset = 0; offset < 72; ++offset) {
+        const std::string line = std::string(offset, 'x') + std::string(tail);
+        SCOPED_TRACE(line);
+        const std::string expected = model::annotation(line);
+        ASSERT_EQ(search_whole(line, GetParam(), true, fill), expected);
+        ASSERT_EQ(search_whole(line, GetParam(), false, fill), expected);
+        if (line.size() > LineSearch::held_back + 1)
+          ASSERT_EQ(search_in_pieces(line, LineSearch::held_back + 1,
+                                     LineSearch::held_back + 1, GetParam(),
+                                     fill),
+                    expected);
+      }
 }
 
 TEST_P(LineSearchOnPath, StartLineForgetsThePreviousLine) {
