@@ -5,6 +5,7 @@
 // an entry there and a table source in tables/.
 #pragma once
 
+#include "assumption.h"
 #include "tables/gdi.h"
 #include "tables/kernel.h"
 #include "tables/small_modules.h"
@@ -205,6 +206,7 @@ template <Isa isa>
 template <Isa isa = Isa::scalar>
 [[gnu::always_inline]] inline const OrdinalEntry *row_of(int16_t module_index,
                                                          int16_t ordinal) {
+  assume_that(module_index >= 0 && module_index < module_count);
   const Span span = spans.of[module_index];
   const auto at = static_cast<uint16_t>(ordinal);
   if (at >= span.limit)

@@ -3,7 +3,8 @@
 // what the AVX2 pair filter needs, with whether it holds for the names.
 // An index can be built over any list of names (a test builds one over a
 // longer list); `search_index` is the one over the directory. The one
-// builder of nibble tables is here too.
+// builder of nibble tables is here too, for the pair filter and for the
+// engine's table of the bytes that matter in a long line.
 #pragma once
 
 #include "module_directory.h"
@@ -229,12 +230,4 @@ static_assert(names_fit_a_word(directory_name_list),
               "every module name is 1 to 8 bytes, one masked word");
 
 inline constexpr const auto &search_index = index_of<directory_name_list>;
-using SearchIndex = decltype(index_of<directory_name_list>);
-
-// The bytes that begin a name.
-inline constexpr NibbleTables first_byte_tables =
-    nibble_tables_of(search_index.first_bytes, search_index.first_byte_count);
-static_assert(first_byte_tables.high_nibbles <= 8,
-              "first bytes of names of at most eight high nibbles");
-
 } // namespace name_index
