@@ -35,7 +35,9 @@ annotate_places_avx2(uint64_t starts, const unsigned char *begin,
   if (__builtin_popcountll(starts) > few_starts_in_short_line)
     return annotate_any_line_avx2(begin, end, loadable, memo);
   using Finder = name_search::FinderFor<search_index, Isa::avx2>::type;
-  Occurrences found(every_module);
+  Occurrences found; // NOLINT(cppcoreguidelines-pro-type-member-init)
+  found.wanted = every_module;
+  found.found = 0;
   name_search::confirm_places<Finder>(found, begin, starts, end);
   return name_search::annotation_from<Isa::avx2>(found, end, loadable, memo);
 }
@@ -109,7 +111,7 @@ LineSearch::read_ordinal(int module, const unsigned char *from,
   const auto bit = static_cast<ModuleSet>(1u << module);
   ordinals::OrdinalReader &reader = readers_[module];
   const unsigned char *next = reader.read<finder>(from, end, loadable);
-  if (last || reader.phase == ordinals::OrdinalReader::Phase::done) {
+  if (last || reader.done()) {
     reading_ = static_cast<ModuleSet>(reading_ & ~bit);
     if (reader.ordinal() != 0)
       won_by(module);
@@ -142,7 +144,9 @@ LineSearch::search_with(const unsigned char *begin, const unsigned char *end,
   }
   if (wanted_ == 0)
     return stop;
-  Occurrences found(wanted_);
+  Occurrences found; // NOLINT(cppcoreguidelines-pro-type-member-init)
+  found.wanted = wanted_;
+  found.found = 0;
   // The places to look at: [begin, stop), or the parts of it before and
   // after the plain run, in order, so that first occurrences stay first.
   // The run lies in the same buffer as the piece, but may reach outside

@@ -5,13 +5,12 @@
 namespace {
 
 using tables::length_of;
-using tables::ListedRow;
 
 constexpr bool all_rows_valid() {
+  bool valid = true;
   for (const tables::ListedModule &module : module_list)
-    if (!tables::rows_are_valid(module, name_copy_size))
-      return false;
-  return true;
+    valid = valid && tables::rows_are_valid(module, name_copy_size);
+  return valid;
 }
 static_assert(all_rows_valid(),
               "rows of ordinals from 1 in strictly ascending order, each "

@@ -108,6 +108,8 @@ const char *find_ordinal_name(int16_t module_index, int16_t ordinal);
 // operations: byte fields made GCC merge each byte into the register of
 // the line before, which chained the marked lines one after another
 // (10% slower where every line is marked).
+// NOLINTBEGIN(misc-non-private-member-variables-in-classes): a record
+// that the engine reads field by field; the constructor only orders them.
 struct Annotation {
   const char *name;
   uint32_t length : 8;  // of the name
@@ -124,6 +126,7 @@ struct Annotation {
       : name(found_name), length(name_length), present(is_present),
         module(by_module), ordinal(read_ordinal) {}
 };
+// NOLINTEND(misc-non-private-member-variables-in-classes)
 static_assert(sizeof(Annotation) <= 16,
               "an annotation is returned in two 64-bit registers");
 

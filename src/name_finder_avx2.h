@@ -98,8 +98,9 @@ template <const auto &index> constexpr AllGroupLanes build_group_lanes() {
       built.of[g].words[lane] = name.word;
       built.of[g].masks[lane] = name.mask;
     }
+    constexpr int used = index.group_width < lanes ? index.group_width : lanes;
     for (int hits = 0; hits < 1 << lanes; ++hits)
-      for (int lane = 0; lane < lanes && lane < index.group_width; ++lane)
+      for (int lane = 0; lane < used; ++lane)
         if ((hits >> lane & 1) != 0)
           built.modules[g][hits] |= index.groups[g].names[lane].module;
   }

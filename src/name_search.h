@@ -28,28 +28,28 @@ using name_index::max_modules;
 using name_index::ModuleSet;
 using name_index::word_size;
 
-// The first occurrences of the names in a span, module by module.
+// The first occurrences of the names in a span, module by module. Only
+// the places of the modules in `found` are ever read, so that the others
+// need no initial value.
 struct Occurrences {
   ModuleSet wanted;                     // modules whose names are looked for
-  ModuleSet found = 0;                  // those found
+  ModuleSet found;                      // those found
   const unsigned char *at[max_modules]; // where, for each one found
-
-  explicit Occurrences(ModuleSet modules) : wanted(modules) {}
-
-  // The rule of first occurrences: of the modules whose names stand at
-  // `place`, those still wanted first occur there. Each module's places
-  // come in order. Returns whether any module is still wanted.
-  [[gnu::always_inline]] bool record(ModuleSet modules,
-                                     const unsigned char *place) {
-    modules &= wanted;
-    for (ModuleSet left = modules; left != 0;
-         left &= static_cast<ModuleSet>(left - 1))
-      at[__builtin_ctz(left)] = place;
-    found |= modules;
-    wanted = static_cast<ModuleSet>(wanted & ~modules);
-    return wanted != 0;
-  }
 };
+
+// The rule of first occurrences: of the modules whose names stand at
+// `place`, those still wanted first occur there. Each module's places come
+// in order. Returns whether any module is still wanted.
+[[gnu::always_inline]] inline bool record(Occurrences &found, ModuleSet modules,
+                                          const unsigned char *place) {
+  modules &= found.wanted;
+  for (ModuleSet left = modules; left != 0;
+       left &= static_cast<ModuleSet>(left - 1))
+    found.at[__builtin_ctz(left)] = place;
+  found.found |= modules;
+  found.wanted = static_cast<ModuleSet>(found.wanted & ~modules);
+  return found.wanted != 0;
+}
 
 // All modules of an index.
 template <const auto &index> constexpr ModuleSet all_modules() {
@@ -124,7 +124,7 @@ confirm_places(Occurrences &found, const unsigned char *at, uint64_t starts,
                const unsigned char *end) {
   for (; starts != 0; starts &= starts - 1) {
     const unsigned char *place = at + __builtin_ctzll(starts);
-    if (!found.record(Finder::names_at(place, end), place))
+    if (!record(found, Finder::names_at(place, end), place))
       return false;
   }
   return true;
@@ -146,8 +146,8 @@ confirm_all_places(Occurrences &found, const unsigned char *at, ptrdiff_t count,
     const ptrdiff_t fit = end - at - index.names[module].length + 1;
     const uint64_t here = places[module] & valid &
                           (fit <= 0 ? 0 : first_places(fit, Finder::width));
-    if (here != 0 && !found.record(static_cast<ModuleSet>(1u << module),
-                                   at + __builtin_ctzll(here)))
+    if (here != 0 && !record(found, static_cast<ModuleSet>(1u << module),
+                             at + __builtin_ctzll(here)))
       return false;
   }
   return true;
@@ -184,7 +184,7 @@ find_names(Occurrences &found, const unsigned char *begin,
   }
   for (; at < stop; ++at)
     if (index.group_of[*at] != 0 &&
-        !found.record(line_words::names_at<index>(at, end, loadable), at))
+        !record(found, line_words::names_at<index>(at, end, loadable), at))
       return;
 }
 
@@ -215,7 +215,9 @@ template <Isa isa>
 annotate_whole_line(const unsigned char *begin, const unsigned char *end,
                     const unsigned char *loadable, lookup::Memo *memo) {
   constexpr const auto &index = name_index::search_index;
-  Occurrences found(all_modules<index>());
+  Occurrences found; // NOLINT(cppcoreguidelines-pro-type-member-init)
+  found.wanted = all_modules<index>();
+  found.found = 0;
   find_names<index, isa>(found, begin, end, end, loadable);
   return annotation_from<isa>(found, end, loadable, memo);
 }

@@ -207,24 +207,20 @@ digits_end(const unsigned char *at, const unsigned char *end,
 
 // The reader of any form, which can stop at the end of a piece and go on
 // in the next.
-struct OrdinalReader {
-  enum class Phase : uint8_t { skip_one, blanks, digits, done };
-  Phase phase = Phase::skip_one;
-  bool negative = false;
-  uint16_t value = 0; // the digits so far, modulo 2^16
-
+class OrdinalReader {
+public:
   // Reads from `at` on, as far as `end` or the end of the number; bytes up
   // to `loadable` may be loaded. Returns where it stopped.
   template <Isa isa>
   [[gnu::always_inline]] const unsigned char *
   read(const unsigned char *at, const unsigned char *end,
        const unsigned char *loadable) {
-    switch (phase) {
+    switch (phase_) {
     case Phase::skip_one:
       if (at == end)
         return at;
       ++at;
-      phase = Phase::blanks;
+      phase_ = Phase::blanks;
       [[fallthrough]];
     case Phase::blanks:
       while (at < end && (*at == ' ' || *at == '\t'))
@@ -232,14 +228,14 @@ struct OrdinalReader {
       if (at == end)
         return at;
       if (*at == '+' || *at == '-')
-        negative = *at++ == '-';
-      phase = Phase::digits;
+        negative_ = *at++ == '-';
+      phase_ = Phase::digits;
       [[fallthrough]];
     case Phase::digits: {
       const unsigned char *run = digits_end<isa>(at, end, loadable);
-      value = append_run(value, at, run, loadable);
+      value_ = append_run(value_, at, run, loadable);
       if (run < end)
-        phase = Phase::done;
+        phase_ = Phase::done;
       return run;
     }
     case Phase::done:
@@ -248,11 +244,20 @@ struct OrdinalReader {
     return at;
   }
 
+  // Whether the number has ended: nothing after it counts.
+  bool done() const { return phase_ == Phase::done; }
+
   // The ordinal read, as signed.
   int16_t ordinal() const {
-    return static_cast<int16_t>(negative ? static_cast<uint16_t>(0u - value)
-                                         : value);
+    return static_cast<int16_t>(negative_ ? static_cast<uint16_t>(0u - value_)
+                                          : value_);
   }
+
+private:
+  enum class Phase : uint8_t { skip_one, blanks, digits, done };
+  Phase phase_ = Phase::skip_one;
+  bool negative_ = false;
+  uint16_t value_ = 0; // the digits so far, modulo 2^16
 };
 
 // The ordinal after a name that ends at `at`, in a line held whole that

@@ -54,7 +54,7 @@ std::vector<size_t> searched_places(std::string_view line, Isa isa,
   const unsigned char *begin = bytes.data();
   const unsigned char *end = begin + line.size();
   const unsigned char *loadable = may_read_past ? end + word_slack : end;
-  name_search::Occurrences found(name_search::all_modules<index>());
+  name_search::Occurrences found{name_search::all_modules<index>(), 0, {}};
   switch (isa) {
 #if defined(__x86_64__)
   case Isa::avx2:
