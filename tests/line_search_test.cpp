@@ -172,6 +172,54 @@ TEST_P(LineSearchOnPath, AppliesTheRuleToWholeAndSplitLines) {
   }
 }
 
+// The module and ordinal that decided a line, as every path reports them,
+// with and without the memo of the lookup, which a run keeps from line to
+// line.
+struct DecidedCase {
+  std::string_view line;
+  const char *module;
+  int16_t ordinal;
+};
+
+const DecidedCase decided_cases[] = {
+    {"call imp KERNEL.3", "KERNEL", 3},
+    {"imp USER.1 KERNEL.1", "KERNEL", 1},
+    {"imp GDI.0 KERNEL.3", "KERNEL", 3},
+    {"imp KERNEL.-65533", "KERNEL", 3},
+    {"imp KERNEL.32771", "KERNEL", -32765},
+    {"imp GDI.999", "GDI", 999},
+    {"imp MOUSE.0 USER.5", "USER", 5},
+    {"imp SYSTEM. +20", "SYSTEM", 20},
+    {"GDGDGDGDGDGD imp GDI.1", "GDI", 1},
+};
+
+TEST_P(LineSearchOnPath, NamesTheModuleAndOrdinalThatDecided) {
+  lookup::Memo memo;
+  for (int time = 0; time < 2; ++time)
+    for (const DecidedCase &c : decided_cases) {
+      SCOPED_TRACE(std::string(c.line));
+      const Held held(c.line);
+      std::vector<Annotation> found = {
+          annotate_line(GetParam(), held.begin(), held.end(), held.end()),
+          annotate_line(GetParam(), held.begin(), held.end(),
+                        held.end() + word_slack, &memo)};
+      LineSearch search;
+      search.start_line();
+      const unsigned char *at = held.begin();
+      while (static_cast<size_t>(held.end() - at) > LineSearch::held_back + 1)
+        at = search.search(at, at + LineSearch::held_back + 1, false, false,
+                           GetParam());
+      search.search(at, held.end(), true, false, GetParam());
+      found.push_back(search.result(true));
+      for (const Annotation &annotation : found) {
+        ASSERT_TRUE(annotation.present);
+        EXPECT_STREQ(module_table[annotation.module].name, c.module);
+        EXPECT_EQ(static_cast<int>(annotation.ordinal), c.ordinal);
+        EXPECT_EQ(text_of(annotation), model::annotation(c.line));
+      }
+    }
+}
+
 // Names, separators and long numbers that straddle a piece's end at every
 // offset.
 TEST_P(LineSearchOnPath, CarriesNamesAndNumbersAcrossPieces) {
