@@ -115,9 +115,8 @@ template <const auto &index> struct FinderFor<index, Isa::avx2> {
 inline constexpr int few_starts = 3;
 
 // Confirms the names at the places `starts` of the step at `at`, one by
-// one, in a span that stops at `stop` in a piece ending at `end`; the
-// finder's reach from `at` can be loaded. Returns whether any module is
-// still wanted.
+// one, in a piece ending at `end`; the finder's reach from `at` can be
+// loaded. Returns whether any module is still wanted.
 template <class Finder>
 [[gnu::always_inline]] inline bool
 confirm_places(Occurrences &found, const unsigned char *at, uint64_t starts,
