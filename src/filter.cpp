@@ -286,6 +286,7 @@ private:
   OutputBuffer output_;
   const bool word_copies_; // both buffers keep slack
   LineSearch search_;      // the rule's state within a long line
+  lookup::Memo memo_;      // the last lookup of each module
 
   size_t end_ = 0; // of the bytes read; the Ctrl-Z, once one is seen
   bool more_to_come_ = true;
@@ -415,8 +416,8 @@ Engine<Classifier>::annotation_of_line(const unsigned char *content_end) {
   }
   if (line_.marked)
     return annotate_line<Classifier::isa>(line_start(), content_end,
-                                          loadable_);
-  return Annotation{};
+                                          loadable_, &memo_);
+  return no_annotation;
 }
 
 // Writes what is pending up to the end of the line under way, which the
@@ -534,6 +535,7 @@ inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
   const unsigned char *start = nullptr; // of the line under way, once known
   // Held here, so that the writes to the output do not reload them.
   const unsigned char *const loadable = loadable_;
+  lookup::Memo *const memo = &memo_;
   const bool observed = observer_ != nullptr;
   uint64_t markers = masks.markers;
   uint64_t bare = masks.bare;
@@ -575,7 +577,7 @@ inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
         (bare_ends & first) != 0 ? lf : lf - 1;
     put_line_text(sink, pending, content_end);
     const Annotation found =
-        annotate_line<Classifier::isa>(start, content_end, loadable);
+        annotate_line<Classifier::isa>(start, content_end, loadable, memo);
     if (found.present && observed) {
       set_line_start(start);
       note(found);
