@@ -35,8 +35,8 @@ struct Sse2Classifier {
       const unsigned char *word = at + 16 * step;
       const __m128i bytes = load(word);
       const __m128i line_feeds = same(bytes, line_feed);
-      const __m128i bare = _mm_andnot_si128(
-          same(load(word - 1), carriage_return), line_feeds);
+      const __m128i bare =
+          _mm_andnot_si128(same(load(word - 1), carriage_return), line_feeds);
       const auto shift = static_cast<int>(16 * step);
       masks.line_feeds |= bits(line_feeds) << shift;
       masks.bare |= bits(bare) << shift;

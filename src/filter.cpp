@@ -65,8 +65,8 @@ constexpr bool built_for_size = false;
 constexpr size_t guard_bytes = 1;
 
 template <class Classifier>
-constexpr bool copies_within_slack =
-    Classifier::copy_overrun < static_cast<ptrdiff_t>(word_slack);
+constexpr bool copies_within_slack = Classifier::copy_overrun <
+                                     static_cast<ptrdiff_t>(word_slack);
 
 void require(bool holds) {
   if (!holds)
@@ -126,7 +126,9 @@ public:
     out_ += size;
   }
   void carriage_return() { *out_++ = ::carriage_return; }
-  void annotation(Annotation found) { out_ += put_annotation(out_, found); }
+  void annotation(const Annotation &found) {
+    out_ += put_annotation(out_, found);
+  }
 
 private:
   unsigned char *out_;
@@ -140,7 +142,7 @@ public:
     output_.put(from, static_cast<size_t>(to - from));
   }
   void carriage_return() { output_.put(cr_only, 1); }
-  void annotation(Annotation found) { write_annotation(output_, found); }
+  void annotation(const Annotation &found) { write_annotation(output_, found); }
 
 private:
   OutputBuffer &output_;
@@ -350,13 +352,11 @@ void Engine<Classifier>::count_lines_to(size_t offset) {
   counted_to_ = offset;
 }
 
-template <class Classifier>
-void Engine<Classifier>::note(Annotation found) {
+template <class Classifier> void Engine<Classifier>::note(Annotation found) {
   count_lines_to(line_.start);
-  const AnnotationNote noted = {lines_counted_ + 1,
-                                static_cast<int16_t>(found.module),
-                                static_cast<int16_t>(found.ordinal),
-                                found.name != nullptr};
+  const AnnotationNote noted = {
+      lines_counted_ + 1, static_cast<int16_t>(found.module),
+      static_cast<int16_t>(found.ordinal), found.name != nullptr};
   observer_->note(observer_->context, noted);
 }
 
@@ -365,7 +365,8 @@ void Engine<Classifier>::note(Annotation found) {
 // the output cannot take them.
 template <class Classifier>
 inline bool Engine<Classifier>::room_for(size_t size) {
-  if (room_.out() != nullptr && static_cast<size_t>(room_end_ - room_.out()) >= size)
+  if (room_.out() != nullptr &&
+      static_cast<size_t>(room_end_ - room_.out()) >= size)
     return true;
   close_room();
   if (!word_copies_ || !output_.reserve(size))
@@ -385,14 +386,12 @@ template <class Classifier> inline void Engine<Classifier>::close_room() {
 
 // Copies input [from, to) and then `tail` to the output.
 template <class Classifier>
-inline void Engine<Classifier>::copy_out(const unsigned char *from,
-                                         const unsigned char *to,
-                                         const unsigned char *tail,
-                                         size_t tail_size) {
+inline void
+Engine<Classifier>::copy_out(const unsigned char *from, const unsigned char *to,
+                             const unsigned char *tail, size_t tail_size) {
   close_room();
   const auto size = static_cast<size_t>(to - from);
-  if (word_copies_ && size <= short_copy &&
-      output_.reserve(size + tail_size)) {
+  if (word_copies_ && size <= short_copy && output_.reserve(size + tail_size)) {
     unsigned char *at = output_.free_space();
     Classifier::copy(at, from, size);
     for (size_t k = 0; k < tail_size; ++k)
@@ -415,8 +414,8 @@ Engine<Classifier>::annotation_of_line(const unsigned char *content_end) {
     return search_.result(line_.marked);
   }
   if (line_.marked)
-    return annotate_line<Classifier::isa>(line_start(), content_end,
-                                          loadable_, &memo_);
+    return annotate_line<Classifier::isa>(line_start(), content_end, loadable_,
+                                          &memo_);
   return no_annotation;
 }
 
@@ -615,8 +614,7 @@ inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
 template <class Classifier>
 inline const unsigned char *
 Engine<Classifier>::consume(const unsigned char *at, ptrdiff_t n,
-                            BlockMasks masks, BlockMasks &next,
-                            bool &carried) {
+                            BlockMasks masks, BlockMasks &next, bool &carried) {
   if (masks.end_of_file != 0) {
     // The input ends at the first Ctrl-Z.
     const uint64_t before = before_first(masks.end_of_file);
@@ -664,10 +662,8 @@ Engine<Classifier>::consume(const unsigned char *at, ptrdiff_t n,
 // in block after block, into room reserved for several. Returns the first
 // block it did not write, with its masks, or one past `last`.
 template <class Classifier>
-inline const unsigned char *
-Engine<Classifier>::pass_bare_blocks(const unsigned char *at,
-                                     const unsigned char *last,
-                                     BlockMasks &masks) {
+inline const unsigned char *Engine<Classifier>::pass_bare_blocks(
+    const unsigned char *at, const unsigned char *last, BlockMasks &masks) {
   constexpr auto room_for_blocks = static_cast<size_t>(32 * block_size);
   const unsigned char *pending = pending_;
   const unsigned char *lf_block = nullptr;
@@ -770,8 +766,7 @@ template <class Classifier> inline void Engine<Classifier>::scan() {
 // line. Its bytes are searched and written but for the last few, which a
 // name could begin in; they stay for the next piece, as would a CR that
 // may begin the line end.
-template <class Classifier>
-void Engine<Classifier>::write_long_line_piece() {
+template <class Classifier> void Engine<Classifier>::write_long_line_piece() {
   if (!line_.long_line) {
     search_.start_line();
     line_.long_line = true;
