@@ -560,11 +560,15 @@ inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
     uint64_t bare_ends = bare;
     if (ends == 0) {
       result = Walk::runs_on;
-      if (input_ + end_ - (at + block_size) < classified_reach)
+      const unsigned char *following = at + block_size;
+      if (input_ + end_ - following < classified_reach)
+        break;
+      // A long line most often runs on past the next block too: its end
+      // is looked for first, as it costs less than the block's masks.
+      const unsigned char *const stop = Blocks::find_end(following, following);
+      if (stop == nullptr || *stop == end_of_file_byte)
         break;
       next = Classifier::classify(at + block_size);
-      if ((next.line_feeds & before_first(next.end_of_file)) == 0)
-        break;
       result = Walk::next_block;
       from = at + block_size;
       ends = next.line_feeds;
