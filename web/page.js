@@ -14,16 +14,17 @@
 (() => {
   const inWorker = typeof document === "undefined";
   const MiB = 1024 * 1024;
-  // What is read at a time, and how many reads are under way at once.
+  // What is read at a time, and how many reads are under way at once. The
+  // first slices are small, so that the module starts soon.
   const sliceBytes = 8 * MiB;
-  const readsAhead = 2;
+  const firstSliceBytes = MiB;
+  const readsAhead = 4;
   // Pasted text is encoded this many characters at a time.
   const textPiece = MiB;
-  // Output is gathered into blobs of this size; few large blobs cost far
-  // less than many small ones.
-  const blobPiece = 16 * MiB;
-  // Output saved to a file goes out in pieces of this size.
-  const savePiece = 8 * MiB;
+  // The worker hands the output on in pieces of this size, which the page
+  // makes into blobs, or writes into the file chosen, while the worker goes
+  // on: few large blobs cost far less than many small ones.
+  const outputPiece = 16 * MiB;
   // How often the worker says how far it has got.
   const progressMilliseconds = 100;
   // The output lines whose start the module marks (line_marks.h), and the
@@ -53,7 +54,7 @@
     const request = () => {
       while (pending.length < readsAhead && requested < file.size) {
         const at = requested;
-        const end = Math.min(file.size, at + sliceBytes);
+        const end = Math.min(file.size, at + Math.min(sliceBytes, Math.max(firstSliceBytes, at)));
         const read = file.slice(at, end).arrayBuffer().then((buffer) => {
           if (buffer.byteLength !== end - at) throw shortRead(file.name, at, end - at, buffer.byteLength);
           return new Uint8Array(buffer);
@@ -120,38 +121,15 @@
 
   // --- Sinks: where the output goes. -------------------------------------
 
-  // Blobs, which the browser keeps outside the script's memory.
-  function blobSink() {
-    const blobs = [];
-    let buffer = new Uint8Array(blobPiece);
-    let used = 0;
-    const flush = () => {
-      if (used) blobs.push(new Blob([buffer.subarray(0, used)]));
-      used = 0;
-    };
-    return {
-      take(bytes) {
-        for (let start = 0; start < bytes.length; ) {
-          const n = Math.min(bytes.length - start, buffer.length - used);
-          buffer.set(bytes.subarray(start, start + n), used);
-          used += n;
-          start += n;
-          if (used === buffer.length) flush();
-        }
-      },
-      finish() {
-        flush();
-        buffer = null;
-        return new Blob(blobs, { type: "application/octet-stream" });
-      },
-    };
-  }
-
   // Pieces of output handed on as they fill: to a file the worker writes
   // itself (`save` returns a promise, and the module waits for it), or to
-  // the page, which writes them into the file.
+  // the page. `save` takes the piece's buffer for its own.
+  // Buffers the page gives back once it has made a blob of them, saving
+  // the cost of new memory.
+  const spareBuffers = [];
+  const newPiece = () => spareBuffers.pop() ?? new Uint8Array(outputPiece);
   function pieceSink(save) {
-    let buffer = new Uint8Array(savePiece);
+    let buffer = newPiece();
     let used = 0;
     return {
       take(bytes) {
@@ -163,7 +141,7 @@
           start += n;
           if (used === buffer.length) {
             const full = buffer;
-            buffer = new Uint8Array(savePiece);
+            buffer = newPiece();
             used = 0;
             const saved = save(full);
             if (saved) waiting = waiting ? waiting.then(() => saved) : saved;
@@ -358,11 +336,15 @@
   if (inWorker) {
     let compiled = null;
     self.onmessage = async ({ data }) => {
+      if (data.spare) {
+        if (data.spare.length === outputPiece && spareBuffers.length < 4) spareBuffers.push(data.spare);
+        return;
+      }
       if (data.module) {
         compiled = WebAssembly.compile(data.module);
         return;
       }
-      const { file, text, suspend, handle, save } = data.run;
+      const { file, text, suspend, handle } = data.run;
       let posted = 0;
       const progress = (done, size, memoryBytes) => {
         const now = performance.now();
@@ -373,19 +355,12 @@
       let writable = null;
       try {
         const source = file ? (suspend ? fileSource(file) : syncFileSource(file)) : textSource(text);
-        let sink;
-        if (handle) {
-          writable = await handle.createWritable();
-          sink = pieceSink((bytes) => writable.write(bytes));
-        } else if (save) {
-          sink = pieceSink((bytes) => {
-            const copy = bytes.byteOffset === 0 && bytes.length === bytes.buffer.byteLength ? bytes : bytes.slice();
-            self.postMessage({ output: copy }, [copy.buffer]);
-          });
-        } else {
-          sink = blobSink();
-        }
+        if (handle) writable = await handle.createWritable();
+        const sink = pieceSink(writable
+          ? (bytes) => writable.write(bytes)
+          : (bytes) => void self.postMessage({ output: bytes }, [bytes.buffer]));
         const result = await annotate(await compiled, source, sink, suspend, progress);
+        result.output = null;
         if (writable) await writable.close();
         result.reason = result.reason && { name: result.reason.name, message: result.reason.message };
         self.postMessage({ result }, [result.bits.buffer, result.marks.buffer]);
@@ -529,6 +504,8 @@
     const began = performance.now();
     let writable = null;
     let writing = Promise.resolve();
+    // The output, as the worker hands it over, when it is not saved.
+    const blobs = [];
     const own = worker;
     let stopped = false;
 
@@ -545,6 +522,8 @@
         return;
       }
       const got = message.result;
+      if (!handle) got.output = new Blob(blobs, { type: "application/octet-stream" });
+      blobs.length = 0;
       if (writable) {
         try {
           await writing;
@@ -565,7 +544,14 @@
         // For the tests, which watch that the module's memory stays put.
         document.body.dataset.wasmMemory = String(data.progress[2]);
       } else if (data.output) {
-        writing = writing.then(() => writable.write(data.output));
+        if (writable) {
+          const bytes = data.output;
+          writing = writing.then(() => writable.write(bytes));
+        } else {
+          blobs.push(new Blob([data.output]));
+          // The blob holds a copy: the worker may fill the buffer again.
+          own.postMessage({ spare: data.output }, [data.output.buffer]);
+        }
       } else {
         finish(data);
       }
@@ -597,7 +583,7 @@
     // The worker cannot wait for the file: it hands the output here.
     handle.createWritable().then((made) => {
       writable = made;
-      if (!stopped) go({ save: true });
+      if (!stopped) go({});
     }, (error) => finish({ error: `${handle.name} cannot be written: ${reasonOf(error)}` }));
   }
 
@@ -616,8 +602,9 @@
         readable = null;
       }
     }
-    // A blob larger than the browser can hold fails when it is read.
-    if (blob && blob.size > 0) {
+    // A blob larger than the browser can hold fails when it is read; one
+    // well below that limit need not be tried.
+    if (blob && blob.size > blobLimit / 2) {
       try {
         await blob.slice(blob.size - 1).arrayBuffer();
       } catch {
