@@ -111,6 +111,8 @@ struct Annotation {
   bool present;
   const char *name;
   uint8_t length; // of the name
+  int8_t module;   // the module's index
+  int16_t ordinal; // as read from the line
 };
 
 // The annotation for module `module_index` read with a non-zero
@@ -179,10 +181,11 @@ row_in_module(int16_t ordinal) {
 [[gnu::always_inline]] inline Annotation annotation_in(int16_t module_index,
                                                        int16_t ordinal) {
   const OrdinalEntry *row = row_of(module_index, ordinal);
+  const auto module = static_cast<int8_t>(module_index);
   if (row == nullptr)
-    return {true, nullptr, 0};
+    return {true, nullptr, 0, module, ordinal};
   const char *name = row->name;
-  return {true, name, name_length_of(name)};
+  return {true, name, name_length_of(name), module, ordinal};
 }
 
 } // namespace lookup
