@@ -625,11 +625,10 @@
       const reason = `the browser says \u201c${reasonOf(got.reason)}\u201d`;
       const read = got.bytesRead > 0;
       say(read ? `${run.name} was annotated only in part.` : `Nothing of ${run.name} could be read.`);
+      const of = run.pasted ? "" : ` of ${run.size.toLocaleString("en")}`;
       const kept = !read
         ? "Nothing was read before the failure, so there is no output."
-        : got.bytesRead < run.size && got.failure === "read error"
-          ? `Only the first ${plural(got.bytesRead, "byte", "bytes")} of ${run.size.toLocaleString("en")} were read; they were annotated and ${saved ? "saved" : "can be downloaded"} as partial output.`
-          : `Everything read before the failure (${plural(got.bytesRead, "byte", "bytes")}) was annotated.`;
+        : `Only the first ${plural(got.bytesRead, "byte", "bytes")}${of} were read; they were annotated and ${saved ? "saved" : "can be downloaded"} as partial output.`;
       showError(got.failure === "read error"
         ? `Error reading ${run.name}: ${reason}. A file that was changed, moved or deleted after it was chosen cannot be read whole. ${kept}`
         : `Error writing the output: ${reason}. The output stops at the failure.`);
@@ -870,14 +869,18 @@
         return;
       }
       if (ticket !== this.drawn || this.closed) return;
+      // A line that has the focus keeps it when it is drawn again.
+      const focused = this.window.contains(document.activeElement) ? document.activeElement.dataset.line : null;
       this.window.style.transform = `translateY(${top + (first - exact) * this.rowHeight}px)`;
       this.window.replaceChildren(...made);
       const row = this.target && this.window.querySelector(`[data-line="${this.target}"]`);
       if (row) {
         row.tabIndex = -1;
         row.classList.add("target");
-        if (this.focusPending) row.focus({ preventScroll: true });
+        if (this.focusPending || focused === row.dataset.line) row.focus({ preventScroll: true });
         this.focusPending = false;
+      } else if (focused) {
+        this.box.focus({ preventScroll: true });
       }
     }
     // The bytes between a mark and the next, or the first of them: all its
