@@ -1101,6 +1101,9 @@
       setState("failed");
       return;
     }
+    // A large text in an open box costs the browser dearly at every change
+    // of the page as it runs; the text stays in the box, closed.
+    if (text.length > 1e6) $("paste-box").open = false;
     begin({ text });
   });
   $("stop").addEventListener("click", () => run?.stop(false));

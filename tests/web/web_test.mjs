@@ -804,11 +804,13 @@ async function savedRuns(browser, url) {
     const page = await openPage(context, url);
     if (!check(await page.locator("#save-choice").isVisible(), `saving, ${way}: no choice to save to a file`)) continue;
     await page.check("#save-choice");
-    await page.setInputFiles("#file-input", input);
-    // The file chooser gives the page no user action to open a picker
-    // with: it asks for a click.
-    await page.locator("#save-as").waitFor();
-    const state = await finishedRun(page, () => page.click("#save-as"), 120000);
+    const state = await finishedRun(page, async () => {
+      await page.setInputFiles("#file-input", input);
+      // Where the way the listing came gave the page no user action to
+      // open the picker with, it asks for a click first.
+      await page.waitForFunction(() => !document.getElementById("save-prompt").hidden || document.body.dataset.state !== "idle");
+      if (await page.locator("#save-as").isVisible()) await page.click("#save-as");
+    }, 120000);
     const status = await page.textContent("#status");
     if (check(state === "done", `saving, ${way}: the run ended ${state}: ${await page.textContent("#error")}`)) {
       check(/saved to saved\.annotated\.lst\.$/.test(status), `saving, ${way}: the status says "${status}"`);
