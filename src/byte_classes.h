@@ -10,7 +10,8 @@
 //   copy(to, from, size)  copies in whole words, and may read and write up
 //                  to `copy_overrun` bytes past the end.
 // Whatever else the engine asks of the blocks (passing quiet ones, finding
-// a line's end, the line feeds alone) has a plain form here, built on
+// a line's end, the line feeds alone, the plain runs of a long line) has a
+// plain form here, built on
 // `classify`, which a classifier may replace with a faster one of its own.
 #pragma once
 
@@ -158,6 +159,10 @@ concept HasFindEnd = requires(const unsigned char *&p) {
   Classifier::find_end(p, p);
 };
 template <class Classifier>
+concept HasSkipPlain = requires(const unsigned char *p) {
+  Classifier::skip_plain(p, p);
+};
+template <class Classifier>
 concept HasLineFeeds =
     requires(const unsigned char *p) { Classifier::line_feeds(p); };
 
@@ -177,6 +182,17 @@ template <class Classifier> struct Blocks {
       return Classifier::find_end(at, last);
     else
       return plain_blocks::find_end<Classifier>(at, last);
+  }
+  // In a long line, the first block from `at` on, of those that start at
+  // `last` or before, that holds a byte that matters there: a line end, a
+  // marker or the first byte of a name. Without a way of its own to find
+  // them, none is passed.
+  static const unsigned char *skip_plain(const unsigned char *at,
+                                         const unsigned char *last) {
+    if constexpr (HasSkipPlain<Classifier>)
+      return Classifier::skip_plain(at, last);
+    else
+      return at;
   }
   static uint64_t line_feeds(const unsigned char *at) {
     if constexpr (HasLineFeeds<Classifier>)

@@ -157,6 +157,10 @@ struct LineUnderWay {
                           // line end
   bool marked = false;    // the marker occurs in [start, scanned)
   bool long_line = false; // earlier pieces of it have been written
+  // In a long line, where this scan found blocks in which no name can
+  // begin, for the search to pass over; empty if none.
+  size_t plain_from = 0;
+  size_t plain_to = 0;
 };
 
 // How a walk over a block ended: with its last byte, or with a marked
@@ -190,12 +194,22 @@ private:
   void read_more();
   void scan();
   void scan_blocks(const unsigned char *at);
+  const unsigned char *pass_bare_blocks(const unsigned char *at,
+                                        const unsigned char *last,
+                                        BlockMasks &masks);
   const unsigned char *consume(const unsigned char *at, ptrdiff_t n,
                                BlockMasks masks, BlockMasks &next,
                                bool &carried);
-  template <class Sink>
+  template <bool with_bare, class Sink>
   Walk walk(Sink &sink, const unsigned char *at, const BlockMasks &masks,
             BlockMasks &next);
+  template <class Sink>
+  Walk walk_any(Sink &sink, const unsigned char *at, const BlockMasks &masks,
+                BlockMasks &next) {
+    // CR LF text has no bare line feed: its walk leaves out their steps.
+    return masks.bare == 0 ? walk<false>(sink, at, masks, next)
+                           : walk<true>(sink, at, masks, next);
+  }
   const unsigned char *continue_line(const unsigned char *from);
   const unsigned char *line_end_from(const unsigned char *from,
                                      const unsigned char *&resume);
@@ -204,11 +218,16 @@ private:
   void copy_out(const unsigned char *from, const unsigned char *to,
                 const unsigned char *tail, size_t tail_size);
   void note(Annotation found);
+  bool room_for(size_t size);
+  void close_room();
   void count_lines_to(size_t offset);
   void write_long_line_piece();
   void write_last_line();
 
   const unsigned char *line_start() const { return input_ + line_.start; }
+  PlainRun plain_run() const {
+    return {input_ + line_.plain_from, input_ + line_.plain_to};
+  }
   void set_line_start(const unsigned char *at) {
     line_.start = static_cast<size_t>(at - input_);
     lf_block_ = nullptr;
@@ -240,6 +259,12 @@ private:
   size_t counted_to_ = 0;
 
   // Within one scan.
+  // Room reserved in the output buffer for the blocks' text and
+  // annotations, kept open from block to block, and committed before
+  // anything else writes to the output.
+  ReservedRoom<Classifier> room_{nullptr};
+  unsigned char *room_begin_ = nullptr;
+  unsigned char *room_end_ = nullptr;
   const unsigned char *pending_ = nullptr;  // first byte not yet copied out
   const unsigned char *loadable_ = nullptr; // how far loads may reach
   const unsigned char *lf_block_ = nullptr; // see settle_line_start
@@ -296,12 +321,35 @@ void Engine<Classifier>::note(Annotation found) {
   observer_->note(observer_->context, noted);
 }
 
+// Whether the open room holds `size` bytes more, after reserving a new
+// one if need be; false when the buffers have no slack for word copies or
+// the output cannot take them.
+template <class Classifier>
+inline bool Engine<Classifier>::room_for(size_t size) {
+  if (room_.out != nullptr && static_cast<size_t>(room_end_ - room_.out) >= size)
+    return true;
+  close_room();
+  if (!word_copies_ || !output_.reserve(size))
+    return false;
+  room_begin_ = room_.out = output_.free_space();
+  room_end_ = room_begin_ + output_.room();
+  return true;
+}
+
+template <class Classifier> inline void Engine<Classifier>::close_room() {
+  if (room_.out == nullptr)
+    return;
+  output_.commit(static_cast<size_t>(room_.out - room_begin_));
+  room_.out = nullptr;
+}
+
 // Copies input [from, to) and then `tail` to the output.
 template <class Classifier>
 inline void Engine<Classifier>::copy_out(const unsigned char *from,
                                          const unsigned char *to,
                                          const unsigned char *tail,
                                          size_t tail_size) {
+  close_room();
   const auto size = static_cast<size_t>(to - from);
   if (word_copies_ && size <= short_copy &&
       output_.reserve(size + tail_size)) {
@@ -323,7 +371,7 @@ inline Annotation
 Engine<Classifier>::annotation_of_line(const unsigned char *content_end) {
   if (line_.long_line) {
     search_.search(line_start(), content_end, true, slack_ != 0,
-                   Classifier::isa);
+                   Classifier::isa, plain_run());
     return search_.result(line_.marked);
   }
   if (line_.marked)
@@ -340,6 +388,7 @@ inline void Engine<Classifier>::end_line(const unsigned char *lf) {
   const Annotation found = annotation_of_line(content_end);
   if (found.present && observer_ != nullptr)
     note(found);
+  close_room();
   const auto size = static_cast<size_t>(lf - pending_);
   if (word_copies_ && size <= short_copy &&
       output_.reserve(size + annotation_room)) {
@@ -380,6 +429,17 @@ Engine<Classifier>::line_end_from(const unsigned char *from,
   while (from < end) {
     BlockMasks masks;
     ptrdiff_t n = block_size;
+    if (line_.long_line && end - from >= classified_reach) {
+      const unsigned char *busy =
+          Blocks::skip_plain(from, end - classified_reach);
+      if (busy != from) {
+        if (input_ + line_.plain_to != from)
+          line_.plain_from = static_cast<size_t>(from - input_);
+        line_.plain_to = static_cast<size_t>(busy - input_);
+        from = busy;
+        continue;
+      }
+    }
     if (end - from >= classified_reach) {
       masks = Classifier::classify(from);
     } else {
@@ -431,20 +491,25 @@ constexpr size_t most_marked_lines = block_size / (marker_length + 1) + 2;
 // left in `next` for the consumer to go on with. Otherwise the line under
 // way is that line, marked, and the walk says it runs on.
 template <class Classifier>
-template <class Sink>
+template <bool with_bare, class Sink>
 inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
                                      const BlockMasks &masks,
                                      BlockMasks &next) {
   const unsigned char *pending = pending_;
   const unsigned char *start = nullptr; // of the line under way, once known
+  // Held here, so that the writes to the output do not reload them.
+  const unsigned char *const loadable = loadable_;
+  const bool observed = observer_ != nullptr;
   uint64_t markers = masks.markers;
   uint64_t bare = masks.bare;
   Walk result = Walk::done;
   while (markers != 0) {
     const uint64_t before = below_bit(lowest_bit(markers));
-    for (uint64_t each = bare & before; each != 0; each &= each - 1)
-      put_carriage_return(sink, pending, at + lowest_bit(each));
-    bare &= ~before;
+    if constexpr (with_bare) {
+      for (uint64_t each = bare & before; each != 0; each &= each - 1)
+        put_carriage_return(sink, pending, at + lowest_bit(each));
+      bare &= ~before;
+    }
     const uint64_t earlier_line_feeds = masks.line_feeds & before;
     if (earlier_line_feeds != 0) {
       start = at + past_highest_bit(earlier_line_feeds);
@@ -474,8 +539,8 @@ inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
     const unsigned char *const content_end =
         (bare_ends & first) != 0 ? lf : lf - 1;
     const Annotation found =
-        annotate_line<Classifier::isa>(start, content_end, loadable_);
-    if (found.present && observer_ != nullptr) {
+        annotate_line<Classifier::isa>(start, content_end, loadable);
+    if (found.present && observed) {
       set_line_start(start);
       note(found);
     }
@@ -491,10 +556,12 @@ inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
       return result;
     }
     markers &= ~done;
-    bare &= ~done;
+    if constexpr (with_bare)
+      bare &= ~done;
   }
-  for (; bare != 0; bare &= bare - 1)
-    put_carriage_return(sink, pending, at + lowest_bit(bare));
+  if constexpr (with_bare)
+    for (; bare != 0; bare &= bare - 1)
+      put_carriage_return(sink, pending, at + lowest_bit(bare));
   pending_ = pending;
   if (result == Walk::runs_on)
     set_line_start(start);
@@ -533,14 +600,15 @@ Engine<Classifier>::consume(const unsigned char *at, ptrdiff_t n,
                       2 * static_cast<size_t>(block_size) +
                       most_marked_lines * annotation_room;
   Walk walked;
-  if (word_copies_ && output_.reserve(most)) {
-    unsigned char *const begin = output_.free_space();
-    ReservedRoom<Classifier> room{begin};
-    walked = walk(room, at, masks, next);
-    output_.commit(static_cast<size_t>(room.out - begin));
+  if (room_for(most)) {
+    // A copy the compiler can keep in a register: the bytes written
+    // through it could otherwise be the pointer itself.
+    ReservedRoom<Classifier> room = room_;
+    walked = walk_any(room, at, masks, next);
+    room_ = room;
   } else {
     UnreservedOutput output{output_};
-    walked = walk(output, at, masks, next);
+    walked = walk_any(output, at, masks, next);
   }
   carried = walked == Walk::next_block;
   if (walked == Walk::runs_on) {
@@ -552,6 +620,52 @@ Engine<Classifier>::consume(const unsigned char *at, ptrdiff_t n,
     return nullptr;
   }
   return at + n;
+}
+
+// Passes over the whole blocks from `at` on, the first with `masks`,
+// while their only events are bare line feeds, as in LF text: the CRs go
+// in block after block, into room reserved for several. Returns the first
+// block it did not write, with its masks, or one past `last`.
+template <class Classifier>
+inline const unsigned char *
+Engine<Classifier>::pass_bare_blocks(const unsigned char *at,
+                                     const unsigned char *last,
+                                     BlockMasks &masks) {
+  constexpr size_t room_for_blocks = 16 * 2 * block_size;
+  const unsigned char *pending = pending_;
+  const unsigned char *lf_block = nullptr;
+  uint64_t lf_mask = 0;
+  ReservedRoom<Classifier> room = room_; // see consume
+  for (;;) {
+    if (at - pending > pending_before_block)
+      break;
+    const auto most = static_cast<size_t>(at + 2 * block_size - pending);
+    if (static_cast<size_t>(room_end_ - room.out) < most) {
+      pending_ = pending;
+      room_ = room;
+      const bool reserved = room_for(room_for_blocks);
+      room = room_;
+      if (!reserved)
+        break;
+    }
+    for (uint64_t bare = masks.bare; bare != 0; bare &= bare - 1)
+      put_carriage_return(room, pending, at + lowest_bit(bare));
+    if (masks.line_feeds != 0) {
+      lf_block = at;
+      lf_mask = masks.line_feeds;
+    }
+    at += block_size;
+    if (at > last)
+      break;
+    masks = Classifier::classify(at);
+    if ((masks.markers | masks.end_of_file) != 0)
+      break;
+  }
+  pending_ = pending;
+  room_ = room;
+  if (lf_block != nullptr)
+    set_line_start(lf_block + past_highest_bit(lf_mask));
+  return at;
 }
 
 // Passes over the bytes read from `at` on, block by block, and notes in
@@ -573,9 +687,18 @@ inline void Engine<Classifier>::scan_blocks(const unsigned char *at) {
         continue;
       }
     } else if (end - at >= classified_reach) {
-      at = Blocks::next_events(at, end - classified_reach, masks, lf_block_);
-      if (end - at < classified_reach)
+      const unsigned char *const last = end - classified_reach;
+      at = Blocks::next_events(at, last, masks, lf_block_);
+      if (at > last)
         continue; // the last bytes read, too few for a block
+      if ((masks.markers | masks.end_of_file) == 0 && room_.out != nullptr) {
+        const unsigned char *const passed = pass_bare_blocks(at, last, masks);
+        if (passed != at) {
+          at = passed;
+          if (at > last || (masks.markers | masks.end_of_file) == 0)
+            continue;
+        }
+      }
     } else {
       n = classifiable(at, end, more_to_come_);
       if (n == 0)
@@ -595,6 +718,7 @@ template <class Classifier> inline void Engine<Classifier>::scan() {
   pending_ = line_start();
   loadable_ = input_ + end_ + slack_;
   lf_block_ = nullptr;
+  line_.plain_from = line_.plain_to = 0;
   const unsigned char *at = input_ + line_.scanned;
   if (line_.marked || line_.long_line)
     at = continue_line(at);
@@ -602,6 +726,7 @@ template <class Classifier> inline void Engine<Classifier>::scan() {
     scan_blocks(at);
   settle_line_start();
   copy_out(pending_, line_start(), nullptr, 0);
+  close_room();
 }
 
 // The buffer is full and holds no line end: the line goes on as a long
@@ -614,8 +739,8 @@ void Engine<Classifier>::write_long_line_piece() {
     search_.start_line();
     line_.long_line = true;
   }
-  const unsigned char *kept = search_.search(input_, input_ + end_, false,
-                                             slack_ != 0, Classifier::isa);
+  const unsigned char *kept = search_.search(
+      input_, input_ + end_, false, slack_ != 0, Classifier::isa, plain_run());
   output_.put(input_, static_cast<size_t>(kept - input_));
   line_.start = static_cast<size_t>(kept - input_);
 }

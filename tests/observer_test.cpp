@@ -1,0 +1,116 @@
+// The observer of a run: one note for each annotation written, in order,
+// with the line's number, the module and ordinal read and whether a name
+// was found, whatever the instruction set, buffer sizes and read sizes.
+#include "filter.h"
+#include "filter_paths.h"
+#include "module_directory.h"
+
+#include "reference_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace std::string_view_literals;
+
+struct Streams {
+  std::string_view input;
+  size_t read_size;
+  std::string output;
+
+  static long read(void *context, unsigned char *buffer, size_t capacity) {
+    auto &self = *static_cast<Streams *>(context);
+    const size_t n = std::min({capacity, self.read_size, self.input.size()});
+    std::copy_n(self.input.data(), n, buffer);
+    self.input.remove_prefix(n);
+    return static_cast<long>(n);
+  }
+  static bool write(void *context, const unsigned char *data, size_t size) {
+    static_cast<Streams *>(context)->output.append(
+        reinterpret_cast<const char *>(data), size);
+    return true;
+  }
+};
+
+// A note as the text the model gives its line: " (NAME)" or " (Unknown)".
+struct Noted {
+  uint64_t line;
+  std::string annotation;
+  bool operator==(const Noted &) const = default;
+};
+
+void collect(void *context, const AnnotationNote &note) {
+  const char *name = find_ordinal_name(note.module, note.ordinal);
+  EXPECT_EQ(name != nullptr, note.known);
+  EXPECT_NE(note.ordinal, 0);
+  static_cast<std::vector<Noted> *>(context)->push_back(
+      {note.line, std::string(" (") + (name ? name : "Unknown") + ")"});
+}
+
+std::vector<Noted> expected_notes(std::string_view input) {
+  std::vector<Noted> notes;
+  uint64_t line = 0;
+  model::for_each_line(input, [&](std::string_view text) {
+    ++line;
+    const std::string annotation = model::annotation(text);
+    if (!annotation.empty())
+      notes.push_back({line, annotation});
+  });
+  return notes;
+}
+
+std::string repeated(std::string_view text, size_t times) {
+  std::string all;
+  for (size_t k = 0; k < times; ++k)
+    all.append(text);
+  return all;
+}
+
+class ObserverTest : public testing::TestWithParam<Isa> {};
+
+TEST_P(ObserverTest, NotesEachAnnotationWithItsLine) {
+  if (!can_run(GetParam()))
+    GTEST_SKIP() << "this processor lacks the path";
+  const std::string long_line = std::string(3000, 'x') + " imp USER.41";
+  const std::string inputs[] = {
+      "a\nimp KERNEL.3\n\nimp GDI.107\r\nimp USER.1 KERNEL.1\nimp GDI.0\n",
+      repeated("mov ax, bx\r\ncall far ptr imp GDI.1\r\n", 200),
+      repeated("push ax\ncall imp KERNEL.999\nnop\n", 150),
+      long_line + "\n" + long_line + "\r\nimp SYSTEM.1\n" + long_line,
+      "imp GDI.1\nimp GDI.2\x1aimp GDI.3\n",
+      std::string("x\0imp MOUSE.1\n", 14) + repeated("\n", 70) + "imp BEEP.2",
+  };
+  for (const std::string &input : inputs)
+    for (size_t capacity : {size_t{16}, size_t{256}, size_t{4096}})
+      for (size_t read_size : {size_t{1}, size_t{7}, SIZE_MAX}) {
+        Streams streams{input, read_size, {}};
+        std::vector<Noted> notes;
+        const AnnotationObserver observer{&notes, collect};
+        std::vector<unsigned char> in(capacity);
+        std::vector<unsigned char> out(capacity);
+        ASSERT_EQ(run_filter_with({&streams, Streams::read, Streams::write},
+                                  {in.data(), in.size(), out.data(),
+                                   out.size()},
+                                  GetParam(), &observer),
+                  FilterResult::finished);
+        const auto where = testing::Message()
+                           << "input of " << input.size() << " bytes, buffers "
+                           << capacity << ", reads " << read_size;
+        EXPECT_EQ(streams.output, model::filter(input)) << where;
+        EXPECT_EQ(notes, expected_notes(input)) << where;
+      }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ObserverTest,
+                         testing::Values(Isa::avx2, Isa::sse2, Isa::scalar),
+                         [](const testing::TestParamInfo<Isa> &info) {
+                           return name_of(info.param);
+                         });
+
+} // namespace
