@@ -160,11 +160,15 @@
   // --- What the module reports. ------------------------------------------
 
   // The annotations: how many, how many " (Unknown)", each import's count
-  // and first line, and one bit per line that was annotated.
+  // and first line, and one bit per line that was annotated (lines are
+  // counted in 32 bits here: 4 thousand million of them).
   class Tally {
     constructor(modules) {
       this.counts = new Uint32Array(modules * 65536);
-      this.first = new Map();
+      // The imports in the order they first came, and their first lines.
+      this.keys = new Int32Array(1024);
+      this.firstLines = new Float64Array(1024);
+      this.imports = 0;
       this.annotated = 0;
       this.unknown = 0;
       this.bits = new Uint32Array(1024);
@@ -172,23 +176,38 @@
     take(memory, at, count) {
       const lines = new Float64Array(memory, at, count * 2);
       const fields = new Int16Array(memory, at, count * 8);
-      const { counts, first } = this;
+      const counts = this.counts;
       let bits = this.bits;
+      let unknown = 0;
       for (let i = 0; i < count; i++) {
         const line = lines[2 * i];
-        const key = fields[8 * i + 4] * 65536 + (fields[8 * i + 5] & 0xffff);
-        if (counts[key]++ === 0) first.set(key, line);
-        if (fields[8 * i + 6] === 0) this.unknown++;
-        const bit = line - 1;
-        const word = Math.floor(bit / 32);
-        if (word >= bits.length) {
-          const grown = new Uint32Array(Math.max(bits.length * 2, word + 1));
-          grown.set(bits);
-          this.bits = bits = grown;
-        }
-        bits[word] |= 1 << (bit % 32);
+        const key = (fields[8 * i + 4] << 16) | (fields[8 * i + 5] & 0xffff);
+        if (counts[key]++ === 0) this.firstSeen(key, line);
+        unknown += fields[8 * i + 6] ^ 1;
+        const bit = (line - 1) >>> 0;
+        const word = bit >>> 5;
+        if (word >= bits.length) bits = this.grow(word);
+        bits[word] |= 1 << (bit & 31);
       }
+      this.unknown += unknown;
       this.annotated += count;
+    }
+    firstSeen(key, line) {
+      if (this.imports === this.keys.length) {
+        const keys = new Int32Array(this.keys.length * 2);
+        keys.set(this.keys);
+        this.keys = keys;
+        const firstLines = new Float64Array(this.keys.length);
+        firstLines.set(this.firstLines);
+        this.firstLines = firstLines;
+      }
+      this.keys[this.imports] = key;
+      this.firstLines[this.imports++] = line;
+    }
+    grow(word) {
+      const grown = new Uint32Array(Math.max(this.bits.length * 2, word + 1));
+      grown.set(this.bits);
+      return (this.bits = grown);
     }
   }
 
@@ -309,14 +328,18 @@
     result.modules = modules;
     result.annotated = tally.annotated;
     result.unknown = tally.unknown;
-    // Each import: module index, ordinal, count, first line, name.
+    // Each import: its module index and ordinal as one key, its count and
+    // first line; and the names of those the tables know.
+    const keys = tally.keys.slice(0, tally.imports);
+    const importCounts = new Uint32Array(tally.imports);
     const names = new Uint8Array(exports.memory.buffer, exports.name_buffer(), 64);
-    result.imports = [...tally.first].map(([key, line]) => {
-      const module = Math.floor(key / 65536);
-      const ordinal = ((key & 0xffff) << 16) >> 16;
-      const length = exports.name_of(module, ordinal);
-      return [module, ordinal, tally.counts[key], line, length ? String.fromCharCode(...names.subarray(0, length)) : null];
+    result.names = [];
+    keys.forEach((key, i) => {
+      importCounts[i] = tally.counts[key];
+      const length = exports.name_of(key >> 16, (key << 16) >> 16);
+      if (length) result.names.push([i, String.fromCharCode(...names.subarray(0, length))]);
     });
+    result.imports = { keys, counts: importCounts, lines: tally.firstLines.slice(0, tally.imports) };
     result.bits = tally.bits;
     result.marks = marks.pairs.subarray(0, 2 * marks.count);
     return result;
@@ -363,7 +386,8 @@
         result.output = null;
         if (writable) await writable.close();
         result.reason = result.reason && { name: result.reason.name, message: result.reason.message };
-        self.postMessage({ result }, [result.bits.buffer, result.marks.buffer]);
+        const { bits, marks, imports } = result;
+        self.postMessage({ result }, [bits.buffer, marks.buffer, imports.keys.buffer, imports.counts.buffer, imports.lines.buffer]);
       } catch (error) {
         if (writable) await writable.abort().catch(() => {});
         self.postMessage({ error: reasonOf(error) });
@@ -658,13 +682,23 @@
   // --- The summary. ------------------------------------------------------
 
   const summaryRowsShown = 1000;
+  // Each import as [module index, ordinal, count, first line, name or null].
+  function importEntries(got) {
+    if (got.entries) return got.entries;
+    const { keys, counts, lines } = got.imports;
+    const names = new Map(got.names);
+    got.entries = Array.from(keys, (key, i) => [key >> 16, (key << 16) >> 16, counts[i], lines[i], names.get(i) ?? null]);
+    return got.entries;
+  }
+
   function showSummary(got) {
+    const imports = importEntries(got);
     const summary = $("summary");
     summary.append(element("p", { id: "counts" },
       `${plural(got.lines, "line", "lines")}, ${plural(got.annotated, "annotated", "annotated")}, ` +
       `${got.unknown.toLocaleString("en")} of them (Unknown).`));
     const byModule = got.modules.map(() => []);
-    for (const entry of got.imports) byModule[entry[0]].push(entry);
+    for (const entry of imports) byModule[entry[0]].push(entry);
     byModule.forEach((entries, m) => {
       if (entries.length === 0) return;
       entries.sort((a, b) => a[1] - b[1]);
@@ -690,11 +724,11 @@
           details.append(element("p", {}, `${plural(entries.length - summaryRowsShown, "more import is", "more imports are")} in the summary's CSV file.`));
       };
       details.addEventListener("toggle", () => details.open && fill());
-      details.open = got.imports.length <= 30;
+      details.open = imports.length <= 30;
       if (details.open) fill();
       summary.append(details);
     });
-    if (got.imports.length) {
+    if (imports.length) {
       const csv = element("button", { type: "button", id: "csv" }, "Download the summary as CSV");
       csv.addEventListener("click", () => saveCSV(got));
       summary.append(element("p", {}, csv));
@@ -704,7 +738,7 @@
 
   function saveCSV(got) {
     const rows = ["module,ordinal,name,lines,first line"];
-    const sorted = [...got.imports].sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+    const sorted = [...importEntries(got)].sort((a, b) => a[0] - b[0] || a[1] - b[1]);
     for (const [module, ordinal, count, line, name] of sorted)
       rows.push(`${got.modules[module]},${ordinal},${name ?? "(Unknown)"},${count},${line}`);
     const link = element("a", {
@@ -778,6 +812,15 @@
     }
   }
 
+  // A row's height in the view, from the style alone, taken once while the
+  // page is small.
+  const viewRowHeight = (() => {
+    const probe = element("div", { className: "line" }, "0");
+    $("view-window").append(probe);
+    const height = parseFloat(getComputedStyle(probe).lineHeight) || 18;
+    probe.remove();
+    return height;
+  })();
   const maxSpacer = 8e6; // pixels: below every browser's limit on a box's height
 
   class ListingView {
@@ -823,11 +866,7 @@
         : `All ${plural(this.lines, "line", "lines")}; the added names are marked. Lines longer than ${shownLineBytes.toLocaleString("en")} bytes are shown cut.`;
     }
     measure() {
-      const probe = element("div", { className: "line" }, "0");
-      this.window.replaceChildren(probe);
-      const height = probe.getBoundingClientRect().height || 18;
-      this.window.replaceChildren();
-      return height;
+      return viewRowHeight;
     }
     get rows() {
       return this.onlyAnnotated ? this.bits.count : this.lines;
@@ -1091,6 +1130,7 @@
     startFiles(event.target.files);
     event.target.value = "";
   });
+  const largePaste = 1e6;
   $("paste-run").addEventListener("click", () => {
     const text = $("paste-text").value;
     if (text.length === 0) {
@@ -1102,8 +1142,13 @@
       return;
     }
     // A large text in an open box costs the browser dearly at every change
-    // of the page as it runs; the text stays in the box, closed.
-    if (text.length > 1e6) $("paste-box").open = false;
+    // of the page as it runs: the box is closed (the text stays in it), and
+    // the run handed over in a task of its own.
+    if (text.length > largePaste) {
+      $("paste-box").open = false;
+      setTimeout(() => begin({ text }), 0);
+      return;
+    }
     begin({ text });
   });
   $("stop").addEventListener("click", () => run?.stop(false));
