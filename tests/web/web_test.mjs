@@ -640,6 +640,10 @@ async function testControls(browser) {
   // Stop: the run ends, and nothing is offered.
   await page.setInputFiles("#file-input", big);
   await startedRun(page);
+  // Beside the bar: how far, how fast, how long yet.
+  await page.waitForFunction(() => document.getElementById("progress-text").textContent !== "");
+  const beside = await page.textContent("#progress-text");
+  check(/^[\d.,]+ MB of [\d.,]+ MB, [\d.,]+ MB\/s, about [\d,]+ s left$/.test(beside), `beside the bar: "${beside}"`);
   await page.click("#stop");
   await page.waitForFunction(() => document.body.dataset.state === "stopped");
   check(/^Stopped: big\.lst was not annotated\.$/.test(await page.textContent("#status")), "stop: the status does not say so");
@@ -760,6 +764,12 @@ async function offlineRun(browser, url, inWorker = false) {
 }
 
 async function testOffline(browser) {
+  // One file, small, that allows nothing it does not need.
+  const html = fs.readFileSync(pagePath, "utf-8");
+  check(html.length < 200 * 1024, `the page is ${html.length} bytes`);
+  const policy = html.match(/http-equiv="Content-Security-Policy" content="([^"]+)"/)?.[1] ?? "";
+  for (const rule of ["default-src 'none'", "form-action 'none'", "base-uri 'none'"])
+    check(policy.split("; ").includes(rule), `the page's policy lacks ${rule}: ${policy}`);
   await offlineRun(browser, pageURL);
   await offlineRun(browser, pageURL, true);
   // Served, the same page; the server answers every other path with 404,
