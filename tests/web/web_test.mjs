@@ -650,6 +650,19 @@ async function testControls(browser) {
   check(!(await page.locator("#download-line").isVisible()) && !(await page.locator("#stop").isVisible()),
     "stop: a download or the stop button is still shown");
 
+  // A file whose output may pass what the browser keeps for a download:
+  // the page says so before the run (a sparse file, stopped at once).
+  const huge = path.join(work, "huge.lst");
+  fs.closeSync(fs.openSync(huge, "w"));
+  fs.truncateSync(huge, 450 * 1000 * 1000);
+  await page.setInputFiles("#file-input", huge);
+  await page.waitForFunction(() => document.body.dataset.state === "running");
+  const warned = await page.textContent("#notice");
+  check(await page.locator("#notice").isVisible() && /more than the browser keeps for a download/.test(warned) &&
+    /Save the output to a file as it is made/.test(warned), `a 450 MB listing: the page says "${warned}"`);
+  await page.click("#stop");
+  fs.rmSync(huge);
+
   // A file given during a run replaces it; the page says so.
   await page.setInputFiles("#file-input", big);
   await startedRun(page);
@@ -951,6 +964,7 @@ async function testScreens(browser) {
   // Nothing was read, so, as the command-line program writes nothing,
   // nothing is offered.
   check(/Nothing was read before the failure/.test(errorText), "error: the page does not say that nothing was read");
+  check((await page.textContent("#status")) === "Nothing of changing.lst could be read.", "error: the status does not say nothing was read");
   check(!(await page.locator("#download-line").isVisible()), "error: an empty output is offered");
   await shot(page, "error.png");
   await page.close();
