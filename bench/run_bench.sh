@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Benchmark of ordnames, in two modes (both by default; see bench/README.md):
+# Benchmark of ordnames, in three modes (see bench/README.md); the first
+# two run by default:
 #   --times   ordnames against `wc -l`, `cat` and a floor probe (read,
 #             classify, copy, write, no annotation) on the same inputs,
 #             interleaved in one run, median of several runs each, with the
@@ -7,26 +8,36 @@
 #   --counts  the program's exact instruction counts under valgrind
 #             (cachegrind without its cache simulation) on smaller inputs,
 #             per marked line, per line and per byte, and the linear-cost
-#             ratio, against their goals; said and skipped where valgrind
-#             is missing.
-#   run_bench.sh [--times|--counts] ORDNAMES MAKE_LISTING MAKE_HOSTILE
+#             ratio: diagnostics of where the work goes; said and skipped
+#             where valgrind is missing;
+#   --pairs   ordnames against a reference build (ORDNAMES_BENCH_REFERENCE,
+#             say the program of an earlier commit): CPU time (user + sys)
+#             of the two run in turn on one pinned processor, the median of
+#             the pairs' ratios per input.
+#   run_bench.sh [--times|--counts|--pairs] ORDNAMES MAKE_LISTING MAKE_HOSTILE
 #                PEAK_MEMORY FLOOR_PROBE [LINEAR_COST_DRIVER]
 # From the environment: ORDNAMES_BENCH_RUNS (default 7), the timed runs of
 # each command per input; ORDNAMES_BENCH_SIZE_MIB (default 256), the size of
 # the timed listings, which the other timed inputs follow (the long line at
 # 200/256 of it, the hostile inputs at half); ORDNAMES_BENCH_COUNT_SIZE_MIB
-# (default 16), the size of the counted inputs. The inputs are written to a
-# temporary directory under $TMPDIR, one at a time, and removed as soon as
-# they are measured; the directory goes at the end, also on an interrupt.
-# The benchmark is a measurement: it exits with 0 whenever it could run.
+# (default 16), the size of the counted inputs; ORDNAMES_BENCH_REFERENCE,
+# ORDNAMES_BENCH_PAIRS (default 21), ORDNAMES_BENCH_PAIR_SIZE_MIB (default
+# 128, the listings; the other inputs half of it) and ORDNAMES_BENCH_CPU
+# (default the last one this process may use), for the pairs. The inputs
+# are written to a temporary directory under $TMPDIR, one at a time, and
+# removed as soon as they are measured; the directory goes at the end, also
+# on an interrupt. The benchmark is a measurement: it exits with 0
+# whenever it could run.
 set -euo pipefail
 shopt -s inherit_errexit
-usage="usage: run_bench.sh [--times|--counts] ORDNAMES MAKE_LISTING MAKE_HOSTILE PEAK_MEMORY FLOOR_PROBE [LINEAR_COST_DRIVER]"
+usage="usage: run_bench.sh [--times|--counts|--pairs] ORDNAMES MAKE_LISTING MAKE_HOSTILE PEAK_MEMORY FLOOR_PROBE [LINEAR_COST_DRIVER]"
 times=1
 counts=1
+pairs=0
 case ${1:-} in
   --times) counts=0; shift ;;
   --counts) times=0; shift ;;
+  --pairs) times=0; counts=0; pairs=1; shift ;;
 esac
 prog=${1:?$usage}
 make_listing=${2:?$usage}
@@ -37,11 +48,20 @@ linear_cost_driver=${6:-}
 runs=${ORDNAMES_BENCH_RUNS:-7}
 size=${ORDNAMES_BENCH_SIZE_MIB:-256}
 count_size=${ORDNAMES_BENCH_COUNT_SIZE_MIB:-16}
+reference=${ORDNAMES_BENCH_REFERENCE:-}
+pair_count=${ORDNAMES_BENCH_PAIRS:-21}
+pair_size=${ORDNAMES_BENCH_PAIR_SIZE_MIB:-128}
 for tool in "$prog" "$make_listing" "$make_hostile" "$peak_memory" "$floor_probe" ${linear_cost_driver:+"$linear_cost_driver"}; do
   [ -x "$tool" ] || { echo "run_bench.sh: $tool is not an executable" >&2; exit 2; }
 done
-[[ $runs =~ ^[1-9][0-9]*$ && $size =~ ^[1-9][0-9]*$ && $count_size =~ ^[1-9][0-9]*$ ]] ||
-  { echo "run_bench.sh: ORDNAMES_BENCH_RUNS, ORDNAMES_BENCH_SIZE_MIB and ORDNAMES_BENCH_COUNT_SIZE_MIB are positive whole numbers" >&2; exit 2; }
+for number in "$runs" "$size" "$count_size" "$pair_count" "$pair_size"; do
+  [[ $number =~ ^[1-9][0-9]*$ ]] ||
+    { echo "run_bench.sh: ORDNAMES_BENCH_RUNS, ORDNAMES_BENCH_SIZE_MIB, ORDNAMES_BENCH_COUNT_SIZE_MIB, ORDNAMES_BENCH_PAIRS and ORDNAMES_BENCH_PAIR_SIZE_MIB are positive whole numbers" >&2; exit 2; }
+done
+if (( pairs )) && [ ! -x "$reference" ]; then
+  echo "run_bench.sh: --pairs needs ORDNAMES_BENCH_REFERENCE, the reference build's ordnames (bench/README.md says how to build one)" >&2
+  exit 2
+fi
 linear_cost_test="$(dirname "${BASH_SOURCE[0]}")/../tests/linear_cost_test.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ordnames-bench.XXXXXX")
@@ -232,17 +252,82 @@ counted_run() {
   printf '  %-44s %s\n' "the same with imp made imq" "$unmarked_crlf instructions, $crlf_bytes bytes"
   printf '  %-44s %s\n' "LF listing with imp made imq" "$unmarked_lf instructions, $lf_lines lines"
   printf '  %-44s %s\n' "imp GDI.1 lines, CR LF" "$gdi instructions, $gdi_lines lines"
-  echo "instruction goals:"
-  goal "a marked line at most 300 (listing, CR LF)" "$per_marked" "$(verdict "$per_marked <= 300")"
-  goal "an imp GDI.1 line at most 200" "$per_gdi" "$(verdict "$per_gdi <= 200")"
-  goal "unmarked CR LF text at most 0.5 a byte" "$per_byte" "$(verdict "$per_byte <= 0.5")"
-  goal "unmarked LF text at most 20 a line" "$per_lf_line" "$(verdict "$per_lf_line <= 20")"
+  echo "instructions, where the work goes (diagnostics: time is measured by --times and --pairs):"
+  printf '  %-44s %s\n' "a marked line (CR LF listing)" "$per_marked"
+  printf '  %-44s %s\n' "an imp GDI.1 line" "$per_gdi"
+  printf '  %-44s %s\n' "unmarked CR LF text, a byte" "$per_byte"
+  printf '  %-44s %s\n' "unmarked LF text, a line" "$per_lf_line"
   if [ -n "$worst_ratio" ]; then
-    goal "long lines at most 1.5x short ones a byte" "$line_ratios" \
-      "$(verdict "$worst_ratio <= 1.5")"
+    goal "long lines against short ones, a byte" "$line_ratios" \
+      "$(verdict "$worst_ratio <= 1.5") (linear_cost: at most 1.5)"
   else
-    goal "long lines at most 1.5x short ones a byte" "$line_ratios" "not measured"
+    goal "long lines against short ones, a byte" "$line_ratios" "not measured"
   fi
+}
+
+# cpu_seconds COUNT COMMAND FILE: the CPU time, user + sys, of COUNT runs
+# of COMMAND < FILE > /dev/null, over COUNT (bash's time, which counts to
+# the millisecond).
+cpu_seconds() {
+  local TIMEFORMAT='%3U %3S' times
+  times=$({ time repeat "$1" "$2" "$3" > /dev/null 2>&1; } 2>&1)
+  awk -v n="$1" '{ printf "%.6f\n", ($1 + $2) / n }' <<< "$times"
+}
+run_reference() { "$reference" < "$1" > /dev/null; }
+
+# pair LABEL FILE: ordnames and the reference run in turn on FILE,
+# pair_count times, which goes first alternating; each time is of as many
+# runs as take a quarter of a second or more, so that the millisecond
+# counts. Prints the median of the ratios (ordnames over the reference),
+# their quartiles and each one's median CPU time a run.
+pair() {
+  local label=$1 file=$2 i a b loops
+  local ratios=() ours=() theirs=()
+  cat "$file" > /dev/null # into the page cache
+  run_ordnames "$file" # and both programs too
+  loops=$(awk -v t="$(cpu_seconds 1 run_reference "$file")" 'BEGIN { n = int(0.25 / (t > 0 ? t : 0.001)) + 1; print n }')
+  for (( i = 0; i < pair_count; ++i )); do
+    if (( i % 2 )); then
+      b=$(cpu_seconds "$loops" run_reference "$file"); a=$(cpu_seconds "$loops" run_ordnames "$file")
+    else
+      a=$(cpu_seconds "$loops" run_ordnames "$file"); b=$(cpu_seconds "$loops" run_reference "$file")
+    fi
+    ours+=("$a"); theirs+=("$b")
+    ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f\n", (b > 0) ? a / b : 0 }')")
+  done
+  printf '%s\n' "${ratios[@]}" | sort -g | awk -v l="$label" -v o="$(printf '%s\n' "${ours[@]}" | median)" \
+    -v r="$(printf '%s\n' "${theirs[@]}" | median)" -v n="$loops" '{ v[NR] = $1 } END {
+      printf "  %-30s %.3f  (quartiles %.3f-%.3f)  ordnames %7.2f ms  reference %7.2f ms  (%d runs a time)\n",
+        l, v[int((NR + 1) / 2)], v[int((NR + 3) / 4)], v[int((3 * NR + 1) / 4)], o * 1000, r * 1000, n }'
+  rm -f "$file"
+}
+
+paired_run() {
+  local half=$(( pair_size / 2 > 0 ? pair_size / 2 : 1 ))
+  local cpu=${ORDNAMES_BENCH_CPU:-}
+  if command -v taskset > /dev/null 2>&1; then
+    if [ -z "$cpu" ]; then
+      cpu=$(taskset -pc $$ | sed 's/.*: //; s/.*[,-]//')
+    fi
+    taskset -pc "$cpu" $$ > /dev/null
+    cpu="processor $cpu"
+  else
+    cpu="no taskset (Debian package util-linux): not pinned"
+  fi
+  echo "pairs: CPU time (user + sys), ordnames over the reference $reference,"
+  echo "  run in turn, $pair_count pairs on each input, median of the ratios; $cpu"
+  "$make_listing" "$pair_size" crlf "$work/listing-crlf.lst"
+  pair "$pair_size MiB listing, CR LF" "$work/listing-crlf.lst"
+  "$make_listing" "$pair_size" lf "$work/listing-lf.lst"
+  pair "$pair_size MiB listing, LF" "$work/listing-lf.lst"
+  { yes $'imp GDI.1\r' || :; } | head -c $(( half << 20 )) > "$work/gdi.lst"
+  pair "$half MiB of imp GDI.1 lines" "$work/gdi.lst"
+  "$make_hostile" near-misses "$half" "$work/near-misses.lst"
+  pair "$half MiB near misses, lines" "$work/near-misses.lst"
+  "$make_hostile" near-miss-line "$half" "$work/near-miss-line.lst"
+  pair "$half MiB near misses, one line" "$work/near-miss-line.lst"
+  "$make_hostile" zero-ordinals "$half" "$work/zero-ordinals.lst"
+  pair "$half MiB zero ordinals" "$work/zero-ordinals.lst"
 }
 
 # instructions FILE: the program's instruction count with FILE as input.
@@ -254,3 +339,4 @@ instructions() {
 
 if (( times )); then timed_run; fi
 if (( counts )); then counted_run; fi
+if (( pairs )); then paired_run; fi

@@ -68,7 +68,7 @@ if(BUILD_TESTING)
     tests/dos/runtime_test.cpp tests/dos/shared_data_user.cpp)
   find_program(ORDNAMES_DOSBOX dosbox)
   if(NOT ORDNAMES_DOSBOX)
-    ordnames_summary_skips(cases_dos "dosbox not found" dosbox)
+    ordnames_summary_skips(cases_dos "dosbox not found" dosbox UNTIL_FOUND dosbox)
   endif()
   # The script skips (77) when it finds no DOSBox at test time, and stops
   # DOSBox after 300 s.

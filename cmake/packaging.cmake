@@ -3,8 +3,9 @@
 #   cd BUILD && cpack -G DEB
 # installs bin/ordnames, the man page share/man/man1/ordnames.1.gz, the
 # copyright file and changelog under share/doc/ordnames and, where the
-# MS-DOS build exists, share/ordnames/ORDNAMES.COM. The release packages
-# (target packages) are made by cmake/release.cmake.
+# MS-DOS build has been made, share/ordnames/ORDNAMES.COM. The release
+# packages (target packages) are made by cmake/release.cmake; a .deb from
+# cpack alone carries the time of the build in its stamps.
 include(GNUInstallDirs)
 
 # The install step and cpack's staging install take what is built and
@@ -109,6 +110,9 @@ if(TARGET ordnames)
   unset(_ordnames_doc)
   add_custom_target(ordnames_compressed_docs ALL
     DEPENDS "${ORDNAMES_MAN_PAGE}.gz" "${ORDNAMES_CHANGELOG}.gz")
+  # The program is not installed without its man page: a build of the
+  # target ordnames alone makes both, so that an install after it works.
+  add_dependencies(ordnames ordnames_compressed_docs)
 
   set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -125,9 +129,16 @@ if(TARGET ordnames)
     "${PROJECT_BINARY_DIR};ordnames;ALL;/"
     "${PROJECT_BINARY_DIR};ordnames;debian;/")
 endif()
+# ORDNAMES.COM where the build has made it: a build of the target ordnames
+# alone leaves it out, and the install then says so.
 if(TARGET ordnames_com)
-  install(FILES "${CMAKE_BINARY_DIR}/ORDNAMES.COM"
-    DESTINATION "${CMAKE_INSTALL_DATADIR}/ordnames")
+  set(_ordnames_com "${CMAKE_BINARY_DIR}/ORDNAMES.COM")
+  install(FILES "${_ordnames_com}"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/ordnames" OPTIONAL)
+  install(CODE "if(NOT EXISTS \"${_ordnames_com}\")
+  message(STATUS \"Not installing ORDNAMES.COM: not built (cmake --build ${CMAKE_BINARY_DIR} builds it)\")
+endif()")
+  unset(_ordnames_com)
 endif()
 
 set(CPACK_PACKAGE_NAME ordnames)
@@ -180,6 +191,10 @@ if(BUILD_TESTING)
     COMMAND bash "${PROJECT_SOURCE_DIR}/tests/doc_test.sh"
       "${ORDNAMES_MAN_SOURCE}" "${PROJECT_SOURCE_DIR}" ${_ordnames_program})
   set_tests_properties(man_page PROPERTIES SKIP_RETURN_CODE 77)
+  find_program(ORDNAMES_GROFF groff)
+  if(NOT ORDNAMES_GROFF)
+    ordnames_summary_skips(man_page "groff not found" groff-base UNTIL_FOUND groff)
+  endif()
   unset(_ordnames_program)
 
   if(TARGET ordnames)

@@ -69,9 +69,9 @@ endif()
 # The web zip: the page that cmake/wasm.cmake makes, where it can.
 if(NOT _ordnames_no_web)
   if(NOT ORDNAMES_PAGE)
-    set(_ordnames_no_web "this build makes no ordnames.html (it needs clang with the wasm32 target and wasm-ld)")
+    set(_ordnames_no_web "this build makes no ordnames.html, which needs clang++ with the wasm32 target and wasm-ld (Debian packages clang and lld)")
   elseif(NOT ORDNAMES_ZIP)
-    set(_ordnames_no_web "zip not found")
+    set(_ordnames_no_web "zip not found (Debian package zip)")
   endif()
 endif()
 
@@ -136,51 +136,6 @@ else()
   endforeach()
 endif()
 
-# The package tests that will skip, for the summary.
-if(BUILD_TESTING)
-  set(_ordnames_package_tests_deb package_deb package_lintian)
-  set(_ordnames_package_tests_win64 package_win64 package_win64_wine)
-  set(_ordnames_package_tests_dos package_dos package_dos_dosbox)
-  foreach(_ordnames_package deb win64 dos)
-    if(_ordnames_no_release)
-      list(APPEND _ordnames_package_tests_release ${_ordnames_package_tests_${_ordnames_package}})
-    elseif(_ordnames_no_${_ordnames_package})
-      ordnames_summary_skips("${_ordnames_package_tests_${_ordnames_package}}"
-        "no ${_ordnames_package} package: ${_ordnames_no_${_ordnames_package}}")
-    endif()
-    unset(_ordnames_package_tests_${_ordnames_package})
-  endforeach()
-  if(_ordnames_no_release)
-    ordnames_summary_skips("${_ordnames_package_tests_release}" "no release packages in this build")
-    unset(_ordnames_package_tests_release)
-  endif()
-  find_program(ORDNAMES_LINTIAN lintian)
-  find_program(ORDNAMES_UNZIP unzip)
-  mark_as_advanced(ORDNAMES_LINTIAN ORDNAMES_UNZIP)
-  if(NOT ORDNAMES_DOSBOX AND NOT _ordnames_no_dos)
-    ordnames_summary_skips(package_dos_dosbox "dosbox not found" dosbox)
-  endif()
-  if(NOT ORDNAMES_GROFF)
-    ordnames_summary_skips(man_page "groff not found" groff-base)
-  endif()
-  if(NOT ORDNAMES_LINTIAN AND NOT _ordnames_no_deb)
-    ordnames_summary_skips(package_lintian "lintian not found" lintian)
-  endif()
-  if(NOT ORDNAMES_UNZIP)
-    set(_ordnames_zip_tests "")
-    if(NOT _ordnames_no_win64)
-      list(APPEND _ordnames_zip_tests package_win64 package_win64_wine)
-    endif()
-    if(NOT _ordnames_no_dos)
-      list(APPEND _ordnames_zip_tests package_dos package_dos_dosbox)
-    endif()
-    if(_ordnames_zip_tests)
-      ordnames_summary_skips("${_ordnames_zip_tests}" "unzip not found" unzip)
-    endif()
-    unset(_ordnames_zip_tests)
-  endif()
-endif()
-
 if(BUILD_TESTING)
   # The tests of the packages share one run of the target.
   if(NOT (_ordnames_no_deb AND _ordnames_no_win64 AND _ordnames_no_dos AND _ordnames_no_web))
@@ -190,15 +145,42 @@ if(BUILD_TESTING)
       FIXTURES_SETUP ordnames_packages RESOURCE_LOCK ordnames_install TIMEOUT 300)
   endif()
 
-  # ordnames_package_test(NAME PACKAGE COMMAND...): a test of the package
-  # (deb, win64, dos, web), skipped with the reason where it is not made.
+  # ordnames_package_test(NAME PACKAGE [NEEDS PROGRAM DEBIAN_PACKAGE...]
+  #                       COMMAND...): a test of the package (deb, win64,
+  # dos, web), skipped with the reason where the package is not made. The
+  # programs under NEEDS are those the test runs; it looks for them itself,
+  # and the summary names the first that is missing.
   function(ordnames_package_test name package)
-    if(_ordnames_no_${package})
-      add_test(NAME ${name}
-        COMMAND bash -c "echo 'skipped: no ${package} package: ${_ordnames_no_${package}}'; exit 77")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "NEEDS;COMMAND")
+    set(missing "")
+    if(_ordnames_no_release)
+      set(missing "no release packages: ${_ordnames_no_release}")
+    elseif(_ordnames_no_${package})
+      set(missing "no ${package} package: ${_ordnames_no_${package}}")
+    endif()
+    if(missing)
+      add_test(NAME ${name} COMMAND bash -c "echo 'skipped: ${missing}'; exit 77")
+      ordnames_summary_skips(${name} "${missing}")
     else()
-      add_test(NAME ${name} COMMAND ${ARGN})
+      add_test(NAME ${name} COMMAND ${arg_COMMAND})
       set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ordnames_packages)
+      set(programs "")
+      set(needs ${arg_NEEDS})
+      while(needs)
+        list(POP_FRONT needs program debian_package)
+        list(APPEND programs ${program})
+        string(MAKE_C_IDENTIFIER "ORDNAMES_${program}" variable)
+        string(TOUPPER "${variable}" variable)
+        find_program(${variable} ${program})
+        mark_as_advanced(${variable})
+        if(NOT ${variable} AND NOT missing)
+          set(missing "${program} not found")
+          set(missing_package ${debian_package})
+        endif()
+      endwhile()
+      if(missing)
+        ordnames_summary_skips(${name} "${missing}" ${missing_package} UNTIL_FOUND ${programs})
+      endif()
     endif()
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
   endfunction()
@@ -207,28 +189,30 @@ if(BUILD_TESTING)
   if(TARGET ordnames_com)
     set(_ordnames_com "${CMAKE_BINARY_DIR}/ORDNAMES.COM")
   endif()
-  foreach(_ordnames_mode deb lintian)
-    ordnames_package_test(package_${_ordnames_mode} deb
-      bash "${PROJECT_SOURCE_DIR}/tests/package_test.sh" ${_ordnames_mode}
-        "${ORDNAMES_PACKAGES_DIR}/${ORDNAMES_DEB_FILE}" "${PROJECT_SOURCE_DIR}"
-        "${PROJECT_VERSION}" ${_ordnames_com})
-  endforeach()
+  ordnames_package_test(package_deb deb NEEDS dpkg-deb dpkg
+    COMMAND bash "${PROJECT_SOURCE_DIR}/tests/package_test.sh" deb
+      "${ORDNAMES_PACKAGES_DIR}/${ORDNAMES_DEB_FILE}" "${PROJECT_SOURCE_DIR}"
+      "${PROJECT_VERSION}" ${_ordnames_com})
+  ordnames_package_test(package_lintian deb NEEDS lintian lintian
+    COMMAND bash "${PROJECT_SOURCE_DIR}/tests/package_test.sh" lintian
+      "${ORDNAMES_PACKAGES_DIR}/${ORDNAMES_DEB_FILE}" "${PROJECT_SOURCE_DIR}"
+      "${PROJECT_VERSION}" ${_ordnames_com})
 
   set(_ordnames_zip_test bash "${PROJECT_SOURCE_DIR}/tests/package_zip_test.sh")
-  ordnames_package_test(package_win64 win64
-    ${_ordnames_zip_test} win64 "${ORDNAMES_PACKAGES_DIR}/${ORDNAMES_WIN64_ZIP}"
+  ordnames_package_test(package_win64 win64 NEEDS unzip unzip
+    COMMAND ${_ordnames_zip_test} win64 "${ORDNAMES_PACKAGES_DIR}/${ORDNAMES_WIN64_ZIP}"
       "${PROJECT_SOURCE_DIR}" "${PROJECT_VERSION}" "${CMAKE_BINARY_DIR}/windows/ordnames.exe")
-  ordnames_package_test(package_dos dos
-    ${_ordnames_zip_test} dos "${ORDNAMES_PACKAGES_DIR}/${ORDNAMES_DOS_ZIP}"
+  ordnames_package_test(package_dos dos NEEDS unzip unzip
+    COMMAND ${_ordnames_zip_test} dos "${ORDNAMES_PACKAGES_DIR}/${ORDNAMES_DOS_ZIP}"
       "${PROJECT_SOURCE_DIR}" "${PROJECT_VERSION}" "${CMAKE_BINARY_DIR}/ORDNAMES.COM")
 
   # The programs from the zips on the example listing, under Wine with the
   # Windows tests' prefix and server, and in DOSBox.
-  if(TEST wine_start OR _ordnames_no_win64)
-    ordnames_package_test(package_win64_wine win64
-      ${_ordnames_zip_test} wine "${ORDNAMES_PACKAGES_DIR}/${ORDNAMES_WIN64_ZIP}"
+  if(TEST wine_start OR _ordnames_no_win64 OR _ordnames_no_release)
+    ordnames_package_test(package_win64_wine win64 NEEDS unzip unzip
+      COMMAND ${_ordnames_zip_test} wine "${ORDNAMES_PACKAGES_DIR}/${ORDNAMES_WIN64_ZIP}"
         "${PROJECT_SOURCE_DIR}" "${ORDNAMES_WINE64}" "${ORDNAMES_WINE_PREFIX}")
-    if(NOT _ordnames_no_win64)
+    if(TEST wine_start AND NOT _ordnames_no_win64)
       set_tests_properties(package_win64_wine PROPERTIES
         FIXTURES_REQUIRED "ordnames_wine;ordnames_packages" TIMEOUT 300)
     endif()
@@ -238,8 +222,8 @@ if(BUILD_TESTING)
     ordnames_summary_skips(package_win64_wine "wine64 or wineserver not found" wine64)
     set_tests_properties(package_win64_wine PROPERTIES SKIP_RETURN_CODE 77)
   endif()
-  ordnames_package_test(package_dos_dosbox dos
-    ${_ordnames_zip_test} dosbox "${ORDNAMES_PACKAGES_DIR}/${ORDNAMES_DOS_ZIP}"
+  ordnames_package_test(package_dos_dosbox dos NEEDS unzip unzip dosbox dosbox
+    COMMAND ${_ordnames_zip_test} dosbox "${ORDNAMES_PACKAGES_DIR}/${ORDNAMES_DOS_ZIP}"
       "${PROJECT_SOURCE_DIR}" $<TARGET_FILE:ordnames_screen_dump>
       $<TARGET_FILE:ordnames_runtime_test>)
   set_tests_properties(package_dos_dosbox PROPERTIES TIMEOUT 400)
@@ -251,8 +235,9 @@ if(BUILD_TESTING)
   unset(_ordnames_com)
 
   # The web zip: its files, and the page in it the build's.
-  ordnames_package_test(package_web web
-    bash "${PROJECT_SOURCE_DIR}/tests/web/zip_test.sh" "${ORDNAMES_PACKAGES_DIR}/${ORDNAMES_WEB_ZIP}"
+  ordnames_package_test(package_web web NEEDS unzip unzip
+    COMMAND bash "${PROJECT_SOURCE_DIR}/tests/web/zip_test.sh"
+      "${ORDNAMES_PACKAGES_DIR}/${ORDNAMES_WEB_ZIP}"
       "${PROJECT_SOURCE_DIR}" "${PROJECT_VERSION}" "${ORDNAMES_PAGE}")
 endif()
 

@@ -20,7 +20,7 @@ build() {
   git clone -q "$repo" "$dir"
   git -C "$dir" checkout -q --detach "$commit"
   if ! (cd "$dir" &&
-      cmake --preset release && cmake --build --preset release --target packages) \
+      cmake --preset release && cmake --build --preset release -j"$(nproc)" --target packages) \
       > "$dir.log" 2>&1; then
     cat "$dir.log"
     echo "FAIL: the release command failed in $dir"

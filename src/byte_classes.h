@@ -46,8 +46,9 @@ constexpr bool is_quiet(const BlockMasks &masks) {
 
 // The masks of the `n` bytes at `at` (at most a block), in data that ends
 // at `end`, one byte at a time. at[-1] is the byte before them. A marker
-// counts only if it lies whole before `end`.
-inline BlockMasks classify_bytes(const unsigned char *at, ptrdiff_t n,
+// counts only if it lies whole before `end`. Out of line: it serves the
+// last bytes of each read, and inlined it only makes the engine bigger.
+[[gnu::noinline]] inline BlockMasks classify_bytes(const unsigned char *at, ptrdiff_t n,
                                  const unsigned char *end) {
   BlockMasks masks{0, 0, 0, 0};
   for (ptrdiff_t k = 0; k < n; ++k) {

@@ -52,6 +52,14 @@ constexpr unsigned char closing[] = {')', carriage_return, line_feed, 0};
 // closing store after it.
 constexpr size_t annotation_room = name_copy_size + 6;
 
+// Where the build is made for size (the MS-DOS program), the engine keeps
+// one form of each step rather than forms specialised for speed.
+#if defined(__OPTIMIZE_SIZE__)
+constexpr bool built_for_size = true;
+#else
+constexpr bool built_for_size = false;
+#endif
+
 // The input buffer keeps one byte in front of the text, never a CR, so
 // that the byte before any line feed can be read.
 constexpr size_t guard_bytes = 1;
@@ -133,19 +141,28 @@ inline void put_carriage_return(Sink &sink, const unsigned char *&pending,
   pending = lf;
 }
 
-// Writes the end of the line that the line feed `lf` ends and whose text
-// stops at `content_end`: the text pending, the annotation and CR LF, or
-// for a line without one, the CR a bare line feed lacks.
+// Writes the text pending up to `content_end`, where the text of the line
+// that the line feed `lf` ends stops. It goes out before the line's
+// search, so that a branch the search mispredicts does not undo the copy.
+template <class Sink>
+inline void put_line_text(Sink &sink, const unsigned char *&pending,
+                          const unsigned char *content_end) {
+  sink.text(pending, content_end);
+  pending = content_end;
+}
+
+// Then the line's end: the annotation and CR LF, or for a line without
+// one, the CR that a bare line feed lacks.
 template <class Sink>
 inline void put_line_end(Sink &sink, const unsigned char *&pending,
                          const unsigned char *content_end,
                          const unsigned char *lf, Annotation found) {
   if (found.present) {
-    sink.text(pending, content_end);
     sink.annotation(found);
     pending = lf + 1;
   } else if (content_end == lf) {
-    put_carriage_return(sink, pending, lf);
+    sink.carriage_return();
+    pending = lf;
   }
 }
 
@@ -207,8 +224,9 @@ private:
   Walk walk_any(Sink &sink, const unsigned char *at, const BlockMasks &masks,
                 BlockMasks &next) {
     // CR LF text has no bare line feed: its walk leaves out their steps.
-    return masks.bare == 0 ? walk<false>(sink, at, masks, next)
-                           : walk<true>(sink, at, masks, next);
+    if (!built_for_size && masks.bare == 0)
+      return walk<false>(sink, at, masks, next);
+    return walk<true>(sink, at, masks, next);
   }
   const unsigned char *continue_line(const unsigned char *from);
   const unsigned char *line_end_from(const unsigned char *from,
@@ -225,6 +243,11 @@ private:
   void write_last_line();
 
   const unsigned char *line_start() const { return input_ + line_.start; }
+  // A Ctrl-Z at `at` ends the input: nothing from it on is read.
+  void end_input_at(const unsigned char *at) {
+    end_ = static_cast<size_t>(at - input_);
+    ended_ = true;
+  }
   PlainRun plain_run() const {
     return {input_ + line_.plain_from, input_ + line_.plain_to};
   }
@@ -394,10 +417,12 @@ inline void Engine<Classifier>::end_line(const unsigned char *lf) {
       output_.reserve(size + annotation_room)) {
     unsigned char *const begin = output_.free_space();
     ReservedRoom<Classifier> room{begin};
+    put_line_text(room, pending_, content_end);
     put_line_end(room, pending_, content_end, lf, found);
     output_.commit(static_cast<size_t>(room.out - begin));
   } else {
     UnreservedOutput output{output_};
+    put_line_text(output, pending_, content_end);
     put_line_end(output, pending_, content_end, lf, found);
   }
   set_line_start(lf + 1);
@@ -414,33 +439,27 @@ inline const unsigned char *
 Engine<Classifier>::line_end_from(const unsigned char *from,
                                   const unsigned char *&resume) {
   const unsigned char *const end = input_ + end_;
-  if (line_.marked) {
-    // Only the end is looked for.
-    if (end - from >= classified_reach)
-      if (const unsigned char *stop =
-              Blocks::find_end(from, end - classified_reach))
-        return stop;
-    for (; from < end; ++from)
-      if (*from == line_feed || *from == end_of_file_byte)
-        return from;
-    resume = from;
-    return nullptr;
-  }
   while (from < end) {
     BlockMasks masks;
     ptrdiff_t n = block_size;
-    if (line_.long_line && end - from >= classified_reach) {
-      const unsigned char *busy =
-          Blocks::skip_plain(from, end - classified_reach);
-      if (busy != from) {
-        if (input_ + line_.plain_to != from)
-          line_.plain_from = static_cast<size_t>(from - input_);
-        line_.plain_to = static_cast<size_t>(busy - input_);
-        from = busy;
+    if (end - from >= classified_reach) {
+      const unsigned char *const last = end - classified_reach;
+      if (line_.marked) {
+        // Only the end is looked for.
+        if (const unsigned char *stop = Blocks::find_end(from, last))
+          return stop;
         continue;
       }
-    }
-    if (end - from >= classified_reach) {
+      if (line_.long_line) {
+        const unsigned char *const busy = Blocks::skip_plain(from, last);
+        if (busy != from) {
+          if (input_ + line_.plain_to != from)
+            line_.plain_from = static_cast<size_t>(from - input_);
+          line_.plain_to = static_cast<size_t>(busy - input_);
+          from = busy;
+          continue;
+        }
+      }
       masks = Classifier::classify(from);
     } else {
       n = classifiable(from, end, more_to_come_);
@@ -472,8 +491,7 @@ Engine<Classifier>::continue_line(const unsigned char *from) {
     return nullptr;
   }
   if (*stop == end_of_file_byte) {
-    end_ = static_cast<size_t>(stop - input_);
-    ended_ = true;
+    end_input_at(stop);
     return nullptr;
   }
   end_line(stop);
@@ -538,6 +556,7 @@ inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
     const unsigned char *const lf = from + lowest_bit(first);
     const unsigned char *const content_end =
         (bare_ends & first) != 0 ? lf : lf - 1;
+    put_line_text(sink, pending, content_end);
     const Annotation found =
         annotate_line<Classifier::isa>(start, content_end, loadable);
     if (found.present && observed) {
@@ -586,8 +605,7 @@ Engine<Classifier>::consume(const unsigned char *at, ptrdiff_t n,
     masks.bare &= before;
     masks.markers &= before;
     n = lowest_bit(masks.end_of_file);
-    end_ = static_cast<size_t>(at + n - input_);
-    ended_ = true;
+    end_input_at(at + n);
   }
   if (masks.line_feeds != 0 && at - pending_ > pending_before_block) {
     // Lines end in the block, so the text before it is theirs.

@@ -18,7 +18,7 @@ short=1000
 limit=1.5
 
 if ! command -v valgrind > /dev/null 2>&1; then
-  echo "SKIP: valgrind is not installed (Debian package valgrind); the instructions cannot be counted"
+  echo "skipped: valgrind not found (Debian package valgrind); the instructions cannot be counted"
   exit 77
 fi
 work=$(mktemp -d)

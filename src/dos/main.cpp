@@ -9,7 +9,7 @@ namespace {
 
 // Code, tables, these buffers and the stack share one 64 KiB segment;
 // com.ld stops the link when they do not fit.
-constexpr size_t input_capacity = 16 * 1024;
+constexpr size_t input_capacity = 12 * 1024;
 constexpr size_t output_capacity = 4 * 1024;
 
 unsigned char input_buffer[input_capacity];
