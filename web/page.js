@@ -356,6 +356,22 @@
 
   // --- The worker. --------------------------------------------------------
 
+  // About 2 MB of listing: calls of every kind and plain lines, LF and CR
+  // LF, and a line longer than the module's buffers.
+  function warmUpListing() {
+    const modules = ["GDI", "KERNEL", "USER", "LZEXPAND", "MOUSE", "SYSTEM", "TOOLHELP"];
+    const lines = [];
+    for (let i = 0; i < 24000; i++) {
+      const at = `1000:${(i & 0xffff).toString(16).toUpperCase().padStart(4, "0")}`;
+      lines.push(i % 2
+        ? `${at}  8B EC              mov     bp,sp`
+        : `${at}  9A FF FF 00 00    call    far ptr imp ${modules[i % 7]}${".:_"[i % 3]}${(i * 7) % 900}`);
+      if (i % 5 === 0) lines.push(`${at}  ; IMP USER.${i % 300} and imp GDI.${i % 250}`);
+    }
+    lines.push(`db ${"'x',".repeat(100000)} imp KERNEL.3`);
+    return lines.join("\r\n").replaceAll("0\r\n", "0\n") + "\r\n";
+  }
+
   if (inWorker) {
     let compiled = null;
     self.onmessage = async ({ data }) => {
@@ -365,6 +381,10 @@
       }
       if (data.module) {
         compiled = WebAssembly.compile(data.module);
+        // A first run over a small listing, while the page has nothing
+        // else to do: the browser compiles the module's busy functions
+        // again, optimised, and the user's first run gets them.
+        await annotate(await compiled, textSource(warmUpListing()), pieceSink(() => {}), false, () => {});
         return;
       }
       const { file, text, suspend, handle } = data.run;
