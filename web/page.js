@@ -543,7 +543,7 @@
       notice(`${name} is ${megabytes(size)}: its output may be more than the browser keeps for a ` +
         `download (some keep no more than about ${megabytes(blobLimit)}). ` +
         (canSave ? "To be sure of it, stop and choose \u201cSave the output to a file as it is made\u201d."
-          : "This browser cannot save the output as it is made; if the download fails, use the command-line program."));
+          : "This browser cannot save the output as it is made; if the download fails, use a browser that can (Chrome, Edge) or the command-line program."));
     const showProgress = progressShower(size, input.file ? "bytes" : "characters");
     const began = performance.now();
     let writable = null;
@@ -1094,9 +1094,10 @@
 
   // --- The controls. -------------------------------------------------------
 
-  function pendingSave(input) {
-    // Choosing where to save takes a click of its own where the way the
-    // listing came (a drop, a file chooser) gave the page none.
+  // Asks where to save the output, then runs. `large` says that the input
+  // was not meant to be saved but its output may be too large to download:
+  // the user may still choose the download.
+  function pendingSave(input, large = false) {
     const name = annotatedName(input.file ? input.file.name : "pasted.txt");
     const pick = async () => {
       let handle;
@@ -1112,19 +1113,30 @@
       }
       start(input, handle);
     };
-    if (navigator.userActivation?.isActive) return pick();
+    // The picker opens at once on a click; a drop or the file chooser
+    // gives the page no user action to open it with, and it asks for one.
+    if (!large && navigator.userActivation?.isActive) return pick();
     clearResult();
+    $("save-why").textContent = large
+      ? `${input.file.name} is ${megabytes(input.file.size)}: its output may be more than the browser keeps for a download. `
+      : "";
     $("save-name").textContent = name;
+    $("download-anyway").hidden = !large;
     $("save-prompt").hidden = false;
     $("save-as").onclick = () => {
       $("save-prompt").hidden = true;
       pick();
     };
+    $("download-anyway").onclick = () => {
+      $("save-prompt").hidden = true;
+      start(input);
+    };
     $("save-as").focus();
   }
 
   function begin(input) {
-    if ($("save-choice").checked && canSave) return pendingSave(input);
+    if (canSave && ($("save-choice").checked || (input.file && input.file.size > blobLimit)))
+      return pendingSave(input, !$("save-choice").checked);
     start(input);
   }
 

@@ -651,11 +651,17 @@ async function testControls(browser) {
     "stop: a download or the stop button is still shown");
 
   // A file whose output may pass what the browser keeps for a download:
-  // the page says so before the run (a sparse file, stopped at once).
+  // the page offers to save it to a file, and says so again if the
+  // download is chosen all the same (a sparse file, stopped at once).
   const huge = path.join(work, "huge.lst");
   fs.closeSync(fs.openSync(huge, "w"));
   fs.truncateSync(huge, 450 * 1000 * 1000);
   await page.setInputFiles("#file-input", huge);
+  await page.locator("#save-prompt").waitFor();
+  const offer = await page.textContent("#save-prompt");
+  check(/^huge\.lst is 450 MB: its output may be more than the browser keeps for a download\. Choose where to save huge\.annotated\.lst/.test(offer),
+    `a 450 MB listing: the page offers "${offer}"`);
+  await page.click("#download-anyway");
   await page.waitForFunction(() => document.body.dataset.state === "running");
   const warned = await page.textContent("#notice");
   check(await page.locator("#notice").isVisible() && /more than the browser keeps for a download/.test(warned) &&
