@@ -59,8 +59,9 @@ size_t note_count = 0;
 // A piece of output of at most output_capacity bytes holds at most one
 // mark per mark_span_lines lines (of two bytes at least) and one per
 // mark_span_bytes, and one more of each.
-constexpr size_t mark_capacity = static_cast<size_t>(
-    output_capacity / 2 / mark_span_lines + output_capacity / mark_span_bytes + 2);
+constexpr size_t mark_capacity =
+    static_cast<size_t>(output_capacity / 2 / mark_span_lines +
+                        output_capacity / mark_span_bytes + 2);
 LineMark marks[mark_capacity];
 LineMarks line_marks;
 
