@@ -464,6 +464,7 @@
   // --- The run. ------------------------------------------------------------
 
   let run = null; // the run under way: { stop() }
+  let generation = 0; // of runs started: a run shows its result only if still the last
   let downloadURL = null;
   let result = null; // the last finished run
   let view = null;
@@ -485,6 +486,7 @@
   }
 
   function clearResult() {
+    generation++;
     if (downloadURL) URL.revokeObjectURL(downloadURL);
     downloadURL = null;
     result = null;
@@ -534,6 +536,7 @@
   function start(input, handle = null) {
     run?.stop(true);
     clearResult();
+    const mine = generation;
     const name = input.file ? input.file.name : "pasted.txt";
     const size = input.file ? input.file.size : input.text.length;
     const output = annotatedName(name);
@@ -577,9 +580,10 @@
           got.failure = "write error";
           got.reason = { name: error.name, message: error.message };
         }
+        if (mine !== generation) return;
       }
       document.body.dataset.wasmMemory = String(got.memoryBytes);
-      await showResult(got, { name, size, output, handle, pasted: !input.file, seconds: (performance.now() - began) / 1000 });
+      await showResult(got, { name, size, output, handle, pasted: !input.file, generation: mine, seconds: (performance.now() - began) / 1000 });
     };
     own.onmessage = ({ data }) => {
       if (stopped) return;
@@ -631,20 +635,22 @@
     }, (error) => finish({ error: `${handle.name} cannot be written: ${reasonOf(error)}` }));
   }
 
-  async function showResult(got, info) {
+  // `about` tells of the run: the input's name and size, the output's
+  // name, the file saved to, whether it was pasted, how long it took.
+  async function showResult(got, about) {
     const partial = got.status !== 0;
-    const run = info;
-    const seconds = run.seconds;
-    let blob = got.output;
-    const saved = !!run.handle;
+    const seconds = about.seconds;
+    const blob = got.output;
+    const saved = !!about.handle;
     // What the view and the copy read: the blob, or the file saved.
     let readable = blob;
     if (saved) {
       try {
-        readable = await run.handle.getFile();
+        readable = await about.handle.getFile();
       } catch {
         readable = null;
       }
+      if (about.generation !== generation) return;
     }
     // A blob larger than the browser can hold fails when it is read; one
     // well below that limit need not be tried.
@@ -652,7 +658,8 @@
       try {
         await blob.slice(blob.size - 1).arrayBuffer();
       } catch {
-        say(`${run.name} was annotated, but the output (${megabytes(blob.size)}) is more than this browser keeps for a download.`);
+        if (about.generation !== generation) return;
+        say(`${about.name} was annotated, but the output (${megabytes(blob.size)}) is more than this browser keeps for a download.`);
         showError(canSave
           ? "Error: the output is too large to download. Choose \u201cSave the output to a file as it is made\u201d and give the listing again."
           : "Error: the output is too large to download in this browser. Use the command-line program, or a browser that can save to a file as it goes.");
@@ -660,41 +667,42 @@
         return;
       }
     }
-    result = { ...got, readable, run };
+    result = { ...got, readable, about };
     if (!partial) {
-      say(`Annotated ${run.name}: ${plural(got.bytesRead, "byte", "bytes")} in, ` +
+      say(`Annotated ${about.name}: ${plural(got.bytesRead, "byte", "bytes")} in, ` +
         `${plural(got.outputBytes, "byte", "bytes")} out, in ${seconds.toFixed(2)} s` +
-        (saved ? `, saved to ${run.handle.name}.` : "."));
+        (saved ? `, saved to ${about.handle.name}.` : "."));
     } else {
       const reason = `the browser says \u201c${reasonOf(got.reason)}\u201d`;
       const read = got.bytesRead > 0;
-      say(read ? `${run.name} was annotated only in part.` : `Nothing of ${run.name} could be read.`);
-      const of = run.pasted ? "" : ` of ${run.size.toLocaleString("en")}`;
+      say(read ? `${about.name} was annotated only in part.` : `Nothing of ${about.name} could be read.`);
+      const of = about.pasted ? "" : ` of ${about.size.toLocaleString("en")}`;
       const kept = !read
         ? "Nothing was read before the failure, so there is no output."
         : `Only the first ${plural(got.bytesRead, "byte", "bytes")}${of} were read; they were annotated and ${saved ? "saved" : "can be downloaded"} as partial output.`;
       showError(got.failure === "read error"
-        ? `Error reading ${run.name}: ${reason}. A file that was changed, moved or deleted after it was chosen cannot be read whole. ${kept}`
+        ? `Error reading ${about.name}: ${reason}. A file that was changed, moved or deleted after it was chosen cannot be read whole. ${kept}`
         : `Error writing the output: ${reason}. The output stops at the failure.`);
     }
     if (blob && (!partial || got.outputBytes > 0)) {
       downloadURL = URL.createObjectURL(blob);
       const link = $("download");
       link.href = downloadURL;
-      link.download = run.output;
-      link.textContent = `Download ${run.output}`;
+      link.download = about.output;
+      link.textContent = `Download ${about.output}`;
       link.hidden = false;
     } else {
       $("download").hidden = true;
     }
     $("download-note").textContent = partial ? "(partial output)" : "";
-    $("copy").hidden = !(run.pasted && blob && !partial);
+    $("copy").hidden = !(about.pasted && blob && !partial);
     $("download-line").hidden = (partial && got.outputBytes === 0) || (!blob && !partial);
     showSummary(got);
     if (got.lines > 0 && readable) {
       $("view-section").hidden = false;
       view = new ListingView(readable, got);
       await view.ready;
+      if (about.generation !== generation) return;
     }
     setState(partial ? "failed" : "done");
   }
@@ -763,7 +771,7 @@
       rows.push(`${got.modules[module]},${ordinal},${name ?? "(Unknown)"},${count},${line}`);
     const link = element("a", {
       href: URL.createObjectURL(new Blob([rows.join("\r\n") + "\r\n"], { type: "text/csv" })),
-      download: annotatedName(result.run.name, ".summary", ".csv"),
+      download: annotatedName(result.about.name, ".summary", ".csv"),
     });
     document.body.append(link);
     link.click();
