@@ -167,8 +167,9 @@ if(BUILD_TESTING)
     ordnames_summary_skips("${_ordnames_web_tests}" "node not found" nodejs)
   elseif(NOT ORDNAMES_CHROMIUM)
     ordnames_summary_skips("${_ordnames_web_tests}" "chromium not found" chromium)
-  elseif(NOT EXISTS "${PROJECT_SOURCE_DIR}/tests/web/node_modules/playwright-core")
-    ordnames_summary_skips("${_ordnames_web_tests}" "playwright-core not installed (run npm ci in tests/web)")
+  elseif(NOT EXISTS "${PROJECT_SOURCE_DIR}/tests/web/node_modules/playwright-core"
+      OR NOT EXISTS "${PROJECT_SOURCE_DIR}/tests/web/node_modules/axe-core")
+    ordnames_summary_skips("${_ordnames_web_tests}" "playwright-core or axe-core not installed (run npm ci in tests/web)")
   endif()
   unset(_ordnames_web_tests)
   # The large inputs take memory and a core each; one at a time.
