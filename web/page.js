@@ -44,36 +44,77 @@
     return error;
   }
 
-  // A file, read in slices, a few ahead. Each slice is read on its own, so
-  // a file changed on disk after it was chosen fails at the next slice;
+  // A file, read in slices by the page, a few ahead, and handed to the
+  // worker in order: the page has the time to take in what the browser
+  // reads while the worker runs the module. Each slice is read on its own,
+  // so a file changed on disk after it was chosen fails at the next slice;
   // and every slice must be as long as the file's size when chosen said.
-  function fileSource(file) {
-    const pending = [];
+  // `post(bytes)` hands a slice over, `fail(error)` the first failure.
+  function fileFeeder(file, post, fail) {
     let requested = 0;
-    let given = 0;
-    const request = () => {
-      while (pending.length < readsAhead && requested < file.size) {
+    let outstanding = 0; // slices read or being read, not yet taken
+    let stopped = false;
+    let inOrder = Promise.resolve();
+    const pump = () => {
+      while (!stopped && outstanding < readsAhead && requested < file.size) {
         const at = requested;
         const end = Math.min(file.size, at + Math.min(sliceBytes, Math.max(firstSliceBytes, at)));
-        const read = file.slice(at, end).arrayBuffer().then((buffer) => {
-          if (buffer.byteLength !== end - at) throw shortRead(file.name, at, end - at, buffer.byteLength);
-          return new Uint8Array(buffer);
-        });
-        read.catch(() => {}); // seen when its turn comes
-        pending.push(read);
         requested = end;
+        outstanding++;
+        const read = file.slice(at, end).arrayBuffer();
+        read.catch(() => {}); // seen when its turn comes
+        inOrder = inOrder.then(() => read).then((buffer) => {
+          if (stopped) return;
+          if (buffer.byteLength !== end - at) throw shortRead(file.name, at, end - at, buffer.byteLength);
+          post(new Uint8Array(buffer));
+        });
       }
+      inOrder = inOrder.catch((error) => {
+        if (!stopped) fail(error);
+        stopped = true;
+      });
+    };
+    pump();
+    return {
+      taken() {
+        outstanding--;
+        pump();
+      },
+      stop() {
+        stopped = true;
+      },
+    };
+  }
+
+  // The worker's side of it: the slices as they come.
+  function fedSource(name, size) {
+    const arrived = [];
+    let waiting = null;
+    let failure = null;
+    let given = 0;
+    const take = (bytes) => {
+      given += bytes.length;
+      self.postMessage({ taken: true });
+      return bytes;
     };
     return {
-      name: file.name,
-      size: file.size,
-      async next() {
-        if (given >= file.size) return null;
-        request();
-        const piece = await pending.shift();
-        given += piece.length;
-        request();
-        return piece;
+      name,
+      size,
+      put(bytes) {
+        if (waiting) waiting.resolve(bytes);
+        else arrived.push(bytes);
+        waiting = null;
+      },
+      fail(error) {
+        failure = error;
+        waiting?.reject(error);
+        waiting = null;
+      },
+      next() {
+        if (given >= size) return null;
+        if (arrived.length) return take(arrived.shift());
+        if (failure) throw failure;
+        return new Promise((resolve, reject) => (waiting = { resolve, reject })).then(take);
       },
     };
   }
@@ -374,7 +415,14 @@
 
   if (inWorker) {
     let compiled = null;
+    let fed = null; // the source of the run under way, when the page reads
     self.onmessage = async ({ data }) => {
+      if (data.slice) return fed?.put(data.slice);
+      if (data.sliceFailed) {
+        const error = new Error(data.sliceFailed.message);
+        error.name = data.sliceFailed.name;
+        return fed?.fail(error);
+      }
       if (data.spare) {
         if (data.spare.length === outputPiece && spareBuffers.length < 4) spareBuffers.push(data.spare);
         return;
@@ -387,7 +435,7 @@
         await annotate(await compiled, textSource(warmUpListing()), pieceSink(() => {}), false, () => {});
         return;
       }
-      const { file, text, suspend, handle } = data.run;
+      const { file, size, text, suspend, handle } = data.run;
       let posted = 0;
       const progress = (done, size, memoryBytes) => {
         const now = performance.now();
@@ -397,7 +445,7 @@
       };
       let writable = null;
       try {
-        const source = file ? (suspend ? fileSource(file) : syncFileSource(file)) : textSource(text);
+        const source = file ? syncFileSource(file) : size !== undefined ? (fed = fedSource(data.run.name, size)) : textSource(text);
         if (handle) writable = await handle.createWritable();
         const sink = pieceSink(writable
           ? (bytes) => writable.write(bytes)
@@ -558,6 +606,7 @@
 
     const finish = async (message) => {
       if (stopped) return;
+      feeder?.stop();
       run = null;
       $("progress").hidden = true;
       $("progress-text").textContent = "";
@@ -591,6 +640,8 @@
         showProgress(data.progress[0]);
         // For the tests, which watch that the module's memory stays put.
         document.body.dataset.wasmMemory = String(data.progress[2]);
+      } else if (data.taken) {
+        feeder?.taken();
       } else if (data.output) {
         if (writable) {
           const bytes = data.output;
@@ -612,6 +663,7 @@
     run = {
       stop(replaced) {
         stopped = true;
+        feeder?.stop();
         run = null;
         own.terminate();
         freshWorker();
@@ -625,7 +677,19 @@
         }
       },
     };
-    const go = (message) => own.postMessage({ run: { file: input.file, text: input.text, suspend: canSuspend, ...message } });
+    // Where the module can wait, the page reads the file and hands it over;
+    // elsewhere the worker reads it itself.
+    let feeder = null;
+    const go = (message) => {
+      const fed = input.file && canSuspend;
+      own.postMessage({ run: fed
+        ? { name: input.file.name, size: input.file.size, suspend: true, ...message }
+        : { file: input.file, text: input.text, suspend: canSuspend, ...message } });
+      if (fed)
+        feeder = fileFeeder(input.file,
+          (bytes) => own.postMessage({ slice: bytes }, [bytes.buffer]),
+          (error) => own.postMessage({ sliceFailed: { name: error.name, message: error.message } }));
+    };
     if (!handle) return go({});
     if (canSuspend) return go({ handle });
     // The worker cannot wait for the file: it hands the output here.

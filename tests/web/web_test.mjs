@@ -446,6 +446,10 @@ async function testLarge(browser) {
   const expected = path.join(work, "large.native");
   writeListing(input, 64 * MiB);
   runNative(input, expected);
+  // The file that changes is large, so that the change comes long before
+  // the page has read to its end.
+  const source = path.join(work, "source.lst");
+  writeListing(source, 256 * MiB);
   const paths = [["suspending", (b) => b.newContext({ acceptDownloads: true })], ["without suspending", withoutSuspending]];
   for (const [way, makeContext] of paths) {
     const context = await makeContext(browser);
@@ -469,15 +473,16 @@ async function testLarge(browser) {
     const changes = [
       ["cut short", (file) => fs.truncateSync(file, 30 * 1000 * 1000)],
       ["appended to", (file) => fs.appendFileSync(file, "more\r\n")],
+      // Near the end, which the page has not read when the change comes.
       ["overwritten at the same size", (file) => {
         const fd = fs.openSync(file, "r+");
-        fs.writeSync(fd, Buffer.alloc(MiB, "x"), 0, MiB, 40 * MiB);
+        fs.writeSync(fd, Buffer.alloc(MiB, "x"), 0, MiB, 250 * MiB);
         fs.closeSync(fd);
       }],
     ];
     const changing = path.join(work, "changing.lst");
     for (const [how, change] of changes) {
-      fs.copyFileSync(input, changing);
+      fs.copyFileSync(source, changing);
       const what = `a file ${how} while read, ${way}`;
       const ended = await finishedRun(page, async () => {
         await page.setInputFiles("#file-input", changing);
@@ -492,12 +497,12 @@ async function testLarge(browser) {
       const said = (await page.textContent("#error")) ?? "";
       if (!check(ended === "failed" && /^Error reading changing\.lst/.test(said), `${what}: the run ended ${ended}: "${said}"`)) continue;
       const read = bytesReadBefore(said);
-      if (!check(read !== null && read < 64 * MiB, `${what}: the page does not say how much was read: "${said}"`)) continue;
+      if (!check(read !== null && read < 256 * MiB, `${what}: the page does not say how much was read: "${said}"`)) continue;
       const offered = await page.locator("#download-line").isVisible();
       check(offered === read > 0, `${what}: ${offered ? "a" : "no"} download after ${read} bytes read`);
       if (read > 0 && offered) {
         check((await page.textContent("#download-note")) === "(partial output)", `${what}: the output is not marked partial`);
-        nativePrefix(input, read, path.join(work, "prefix.native"));
+        nativePrefix(source, read, path.join(work, "prefix.native"));
         const got = await download(page, path.join(work, "prefix.page"));
         sameFiles(got.file, path.join(work, "prefix.native"), `${what}: the first ${read} bytes`);
       }
