@@ -570,6 +570,7 @@ async function testStreaming(browser) {
   const size = 200 * MiB;
   const input = path.join(work, "huge.lst");
   writeListing(input, size);
+  const renderersBefore = await renderers(browser);
   const context = await browser.newContext({ acceptDownloads: true });
   const page = await openPage(context);
   const devtools = await context.newCDPSession(page);
@@ -599,6 +600,7 @@ async function testStreaming(browser) {
   running = false;
   await sampler;
   const seen = await watched(page);
+  const peakRenderer = await rendererPeak(browser, renderersBefore);
   if (check(state === "done", `200 MiB listing: the run ended ${state}: ${await page.textContent("#error")}`) && nativeProgram) {
     const expected = path.join(work, "huge.native");
     runNative(input, expected);
@@ -608,7 +610,8 @@ async function testStreaming(browser) {
   const m = (bytes) => `${(bytes / MiB).toFixed(1)} MiB`;
   console.log(`200 MiB listing, ${samples} samples: JS heap ${m(before.usedSize)} before, peak ${m(peakHeap)}; ` +
     `array buffers peak ${m(peakBacking)}; module memory peak ${m(peakWasm)}; slowest answer ${slowest.toFixed(0)} ms; ` +
-    `${seen.statusChanges} status announcements; longest task ${seen.longest.toFixed(0)} ms`);
+    `${seen.statusChanges} status announcements; longest task ${seen.longest.toFixed(0)} ms; ` +
+    `peak renderer memory ${peakRenderer ? m(peakRenderer) : "unknown"}`);
   check(samples >= 5, "too few samples of the heap during the run");
   check(peakHeap < 48 * MiB, `the JS heap reached ${m(peakHeap)}`);
   check(peakBacking < 96 * MiB, `array buffers reached ${m(peakBacking)}`);
