@@ -48,8 +48,8 @@ constexpr bool is_quiet(const BlockMasks &masks) {
 // at `end`, one byte at a time. at[-1] is the byte before them. A marker
 // counts only if it lies whole before `end`. Out of line: it serves the
 // last bytes of each read, and inlined it only makes the engine bigger.
-[[gnu::noinline]] inline BlockMasks classify_bytes(const unsigned char *at, ptrdiff_t n,
-                                 const unsigned char *end) {
+[[gnu::noinline]] inline BlockMasks
+classify_bytes(const unsigned char *at, ptrdiff_t n, const unsigned char *end) {
   BlockMasks masks{0, 0, 0, 0};
   for (ptrdiff_t k = 0; k < n; ++k) {
     const uint64_t bit = uint64_t{1} << k;
@@ -74,8 +74,8 @@ constexpr bool is_quiet(const BlockMasks &masks) {
 // How many of the bytes from `at` to `end` (fewer than classified_reach)
 // can be classified now: all of them at the end of the input; otherwise
 // not a last few that begin the marker, which may go on in the next read.
-inline ptrdiff_t classifiable(const unsigned char *at,
-                              const unsigned char *end, bool more_to_come) {
+inline ptrdiff_t classifiable(const unsigned char *at, const unsigned char *end,
+                              bool more_to_come) {
   ptrdiff_t n = end - at;
   if (more_to_come)
     for (ptrdiff_t part = marker_length - 1; part > 0; --part) {
@@ -104,7 +104,9 @@ constexpr uint64_t before_first(uint64_t mask) {
 
 inline int lowest_bit(uint64_t mask) { return __builtin_ctzll(mask); }
 // One past the highest set bit of `mask` (not 0).
-inline int past_highest_bit(uint64_t mask) { return 64 - __builtin_clzll(mask); }
+inline int past_highest_bit(uint64_t mask) {
+  return 64 - __builtin_clzll(mask);
+}
 
 namespace plain_blocks {
 
@@ -113,10 +115,9 @@ namespace plain_blocks {
 // block is quiet. `lf_block` is set to the last block passed that holds a
 // line feed, and left alone when none does.
 template <class Classifier>
-inline const unsigned char *next_events(const unsigned char *at,
-                                        const unsigned char *last,
-                                        BlockMasks &masks,
-                                        const unsigned char *&lf_block) {
+inline const unsigned char *
+next_events(const unsigned char *at, const unsigned char *last,
+            BlockMasks &masks, const unsigned char *&lf_block) {
   for (; at <= last; at += block_size) {
     masks = Classifier::classify(at);
     if (!is_quiet(masks))
@@ -151,10 +152,10 @@ inline uint64_t line_feeds(const unsigned char *at) {
 // The block operations of a classifier: its own where it has them, the
 // plain ones otherwise.
 template <class Classifier>
-concept HasNextEvents =
-    requires(const unsigned char *p, BlockMasks &m, const unsigned char *&q) {
-      Classifier::next_events(p, p, m, q);
-    };
+concept HasNextEvents = requires(const unsigned char *p, BlockMasks &m,
+                                 const unsigned char *&q) {
+  Classifier::next_events(p, p, m, q);
+};
 template <class Classifier>
 concept HasFindEnd = requires(const unsigned char *&p) {
   Classifier::find_end(p, p);
@@ -164,8 +165,9 @@ concept HasSkipPlain = requires(const unsigned char *p) {
   Classifier::skip_plain(p, p);
 };
 template <class Classifier>
-concept HasLineFeeds =
-    requires(const unsigned char *p) { Classifier::line_feeds(p); };
+concept HasLineFeeds = requires(const unsigned char *p) {
+  Classifier::line_feeds(p);
+};
 
 template <class Classifier> struct Blocks {
   static const unsigned char *next_events(const unsigned char *at,

@@ -17,8 +17,10 @@ struct ClassSplats {
 };
 
 constexpr ClassSplats build_class_splats() {
-  ClassSplats splats{splat_of(line_feed), splat_of(carriage_return),
-                     splat_of(end_of_file_byte), {}};
+  ClassSplats splats{splat_of(line_feed),
+                     splat_of(carriage_return),
+                     splat_of(end_of_file_byte),
+                     {}};
   for (ptrdiff_t j = 0; j < marker_length; ++j)
     splats.marker[j] = splat_of(marker[j]);
   return splats;
@@ -56,8 +58,10 @@ struct Avx2Classifier {
   // Loaded from memory, not built in registers: see splat.h.
   [[gnu::target("avx2")]] static Vectors vectors() {
     const ClassSplats &s = opaque(class_splats);
-    Vectors v{vector_of(s.line_feed), vector_of(s.carriage_return),
-              vector_of(s.end_of_file), {}};
+    Vectors v{vector_of(s.line_feed),
+              vector_of(s.carriage_return),
+              vector_of(s.end_of_file),
+              {}};
     for (ptrdiff_t j = 0; j < marker_length; ++j)
       v.marker[j] = vector_of(s.marker[j]);
     return v;
@@ -83,10 +87,9 @@ struct Avx2Classifier {
         _mm256_cmpeq_epi8(load(at - 1), v.carriage_return), line_feeds);
     __m256i markers = _mm256_cmpeq_epi8(bytes, v.marker[0]);
     for (ptrdiff_t j = 1; j < marker_length; ++j)
-      markers = _mm256_and_si256(
-          markers, _mm256_cmpeq_epi8(load(at + j), v.marker[j]));
-    return {line_feeds, bare, _mm256_cmpeq_epi8(bytes, v.end_of_file),
-            markers};
+      markers = _mm256_and_si256(markers,
+                                 _mm256_cmpeq_epi8(load(at + j), v.marker[j]));
+    return {line_feeds, bare, _mm256_cmpeq_epi8(bytes, v.end_of_file), markers};
   }
   [[gnu::target("avx2")]] static BlockMasks masks_of(const Lanes &low,
                                                      const Lanes &high) {
@@ -149,19 +152,18 @@ struct Avx2Classifier {
     for (; at <= last; at += block_size) {
       const __m256i low = load(at);
       const __m256i high = load(at + 32);
-      const uint64_t ends = bits_64(
-          _mm256_or_si256(_mm256_cmpeq_epi8(low, v.line_feed),
-                          _mm256_cmpeq_epi8(low, v.end_of_file)),
-          _mm256_or_si256(_mm256_cmpeq_epi8(high, v.line_feed),
-                          _mm256_cmpeq_epi8(high, v.end_of_file)));
+      const uint64_t ends =
+          bits_64(_mm256_or_si256(_mm256_cmpeq_epi8(low, v.line_feed),
+                                  _mm256_cmpeq_epi8(low, v.end_of_file)),
+                  _mm256_or_si256(_mm256_cmpeq_epi8(high, v.line_feed),
+                                  _mm256_cmpeq_epi8(high, v.end_of_file)));
       if (ends != 0)
         return at + lowest_bit(ends);
     }
     return nullptr;
   }
 
-  [[gnu::target("avx2")]] static uint64_t
-  line_feeds(const unsigned char *at) {
+  [[gnu::target("avx2")]] static uint64_t line_feeds(const unsigned char *at) {
     const Vectors v = vectors();
     return bits_64(_mm256_cmpeq_epi8(load(at), v.line_feed),
                    _mm256_cmpeq_epi8(load(at + 32), v.line_feed));

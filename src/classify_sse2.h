@@ -31,13 +31,13 @@ struct Sse2Classifier {
 
   static BlockMasks classify(const unsigned char *at) {
     BlockMasks masks{0, 0, 0, 0};
-    for (int step = 0; step < 4; ++step) {
+    for (ptrdiff_t step = 0; step < 4; ++step) {
       const unsigned char *word = at + 16 * step;
       const __m128i bytes = load(word);
       const __m128i line_feeds = same(bytes, line_feed);
-      const __m128i bare = _mm_andnot_si128(
-          same(load(word - 1), carriage_return), line_feeds);
-      const int shift = 16 * step;
+      const __m128i bare =
+          _mm_andnot_si128(same(load(word - 1), carriage_return), line_feeds);
+      const auto shift = static_cast<int>(16 * step);
       masks.line_feeds |= bits(line_feeds) << shift;
       masks.bare |= bits(bare) << shift;
       masks.end_of_file |= bits(same(bytes, end_of_file_byte)) << shift;
@@ -50,11 +50,11 @@ struct Sse2Classifier {
                                        const unsigned char *last) {
     for (; at <= last; at += block_size) {
       uint64_t ends = 0;
-      for (int step = 0; step < 4; ++step) {
+      for (ptrdiff_t step = 0; step < 4; ++step) {
         const __m128i bytes = load(at + 16 * step);
         ends |= bits(_mm_or_si128(same(bytes, line_feed),
                                   same(bytes, end_of_file_byte)))
-                << (16 * step);
+                << static_cast<int>(16 * step);
       }
       if (ends != 0)
         return at + lowest_bit(ends);
@@ -64,8 +64,9 @@ struct Sse2Classifier {
 
   static uint64_t line_feeds(const unsigned char *at) {
     uint64_t found = 0;
-    for (int step = 0; step < 4; ++step)
-      found |= bits(same(load(at + 16 * step), line_feed)) << (16 * step);
+    for (ptrdiff_t step = 0; step < 4; ++step)
+      found |= bits(same(load(at + 16 * step), line_feed))
+               << static_cast<int>(16 * step);
     return found;
   }
 

@@ -65,12 +65,18 @@ constexpr bool built_for_size = false;
 constexpr size_t guard_bytes = 1;
 
 template <class Classifier>
-constexpr bool copies_within_slack =
-    Classifier::copy_overrun < static_cast<ptrdiff_t>(word_slack);
+constexpr bool copies_within_slack = Classifier::copy_overrun <
+                                     static_cast<ptrdiff_t>(word_slack);
 
 void require(bool holds) {
   if (!holds)
     __builtin_trap();
+}
+
+// What holds by construction, told to the compiler and to the analysers.
+inline void assume(bool holds) {
+  if (!holds)
+    __builtin_unreachable();
 }
 
 // Where the text of a line that the line feed `lf` ends stops: a CR just
@@ -110,25 +116,36 @@ void write_annotation(OutputBuffer &output, Annotation annotation) {
 
 // Where the consumer writes: into room reserved in the output buffer,
 // word by word, for the text of a block and its annotations at once...
-template <class Classifier> struct ReservedRoom {
-  unsigned char *out;
+template <class Classifier> class ReservedRoom {
+public:
+  explicit ReservedRoom(unsigned char *out) : out_(out) {}
+  unsigned char *out() const { return out_; }
   void text(const unsigned char *from, const unsigned char *to) {
     const auto size = static_cast<size_t>(to - from);
-    Classifier::copy(out, from, size);
-    out += size;
+    Classifier::copy(out_, from, size);
+    out_ += size;
   }
-  void carriage_return() { *out++ = ::carriage_return; }
-  void annotation(Annotation found) { out += put_annotation(out, found); }
+  void carriage_return() { *out_++ = ::carriage_return; }
+  void annotation(const Annotation &found) {
+    out_ += put_annotation(out_, found);
+  }
+
+private:
+  unsigned char *out_;
 };
 
 // ... or through OutputBuffer::put, exactly, where no room can be reserved.
-struct UnreservedOutput {
-  OutputBuffer &output;
+class UnreservedOutput {
+public:
+  explicit UnreservedOutput(OutputBuffer &output) : output_(output) {}
   void text(const unsigned char *from, const unsigned char *to) {
-    output.put(from, static_cast<size_t>(to - from));
+    output_.put(from, static_cast<size_t>(to - from));
   }
-  void carriage_return() { output.put(cr_only, 1); }
-  void annotation(Annotation found) { write_annotation(output, found); }
+  void carriage_return() { output_.put(cr_only, 1); }
+  void annotation(const Annotation &found) { write_annotation(output_, found); }
+
+private:
+  OutputBuffer &output_;
 };
 
 // Writes the text pending up to the bare line feed `lf`, and the CR it
@@ -271,6 +288,7 @@ private:
   OutputBuffer output_;
   const bool word_copies_; // both buffers keep slack
   LineSearch search_;      // the rule's state within a long line
+  lookup::Memo memo_;      // the last lookup of each module
 
   size_t end_ = 0; // of the bytes read; the Ctrl-Z, once one is seen
   bool more_to_come_ = true;
@@ -334,13 +352,11 @@ void Engine<Classifier>::count_lines_to(size_t offset) {
   counted_to_ = offset;
 }
 
-template <class Classifier>
-void Engine<Classifier>::note(Annotation found) {
+template <class Classifier> void Engine<Classifier>::note(Annotation found) {
   count_lines_to(line_.start);
-  const AnnotationNote noted = {lines_counted_ + 1,
-                                static_cast<int16_t>(found.module),
-                                static_cast<int16_t>(found.ordinal),
-                                found.name != nullptr};
+  const AnnotationNote noted = {
+      lines_counted_ + 1, static_cast<int16_t>(found.module),
+      static_cast<int16_t>(found.ordinal), found.name != nullptr};
   observer_->note(observer_->context, noted);
 }
 
@@ -349,33 +365,33 @@ void Engine<Classifier>::note(Annotation found) {
 // the output cannot take them.
 template <class Classifier>
 inline bool Engine<Classifier>::room_for(size_t size) {
-  if (room_.out != nullptr && static_cast<size_t>(room_end_ - room_.out) >= size)
+  if (room_.out() != nullptr &&
+      static_cast<size_t>(room_end_ - room_.out()) >= size)
     return true;
   close_room();
   if (!word_copies_ || !output_.reserve(size))
     return false;
-  room_begin_ = room_.out = output_.free_space();
+  room_begin_ = output_.free_space();
+  room_ = ReservedRoom<Classifier>(room_begin_);
   room_end_ = room_begin_ + output_.room();
   return true;
 }
 
 template <class Classifier> inline void Engine<Classifier>::close_room() {
-  if (room_.out == nullptr)
+  if (room_.out() == nullptr)
     return;
-  output_.commit(static_cast<size_t>(room_.out - room_begin_));
-  room_.out = nullptr;
+  output_.commit(static_cast<size_t>(room_.out() - room_begin_));
+  room_ = ReservedRoom<Classifier>(nullptr);
 }
 
 // Copies input [from, to) and then `tail` to the output.
 template <class Classifier>
-inline void Engine<Classifier>::copy_out(const unsigned char *from,
-                                         const unsigned char *to,
-                                         const unsigned char *tail,
-                                         size_t tail_size) {
+inline void
+Engine<Classifier>::copy_out(const unsigned char *from, const unsigned char *to,
+                             const unsigned char *tail, size_t tail_size) {
   close_room();
   const auto size = static_cast<size_t>(to - from);
-  if (word_copies_ && size <= short_copy &&
-      output_.reserve(size + tail_size)) {
+  if (word_copies_ && size <= short_copy && output_.reserve(size + tail_size)) {
     unsigned char *at = output_.free_space();
     Classifier::copy(at, from, size);
     for (size_t k = 0; k < tail_size; ++k)
@@ -398,9 +414,9 @@ Engine<Classifier>::annotation_of_line(const unsigned char *content_end) {
     return search_.result(line_.marked);
   }
   if (line_.marked)
-    return annotate_line<Classifier::isa>(line_start(), content_end,
-                                          loadable_);
-  return Annotation{};
+    return annotate_line<Classifier::isa>(line_start(), content_end, loadable_,
+                                          &memo_);
+  return no_annotation;
 }
 
 // Writes what is pending up to the end of the line under way, which the
@@ -416,12 +432,12 @@ inline void Engine<Classifier>::end_line(const unsigned char *lf) {
   if (word_copies_ && size <= short_copy &&
       output_.reserve(size + annotation_room)) {
     unsigned char *const begin = output_.free_space();
-    ReservedRoom<Classifier> room{begin};
+    ReservedRoom<Classifier> room(begin);
     put_line_text(room, pending_, content_end);
     put_line_end(room, pending_, content_end, lf, found);
-    output_.commit(static_cast<size_t>(room.out - begin));
+    output_.commit(static_cast<size_t>(room.out() - begin));
   } else {
-    UnreservedOutput output{output_};
+    UnreservedOutput output(output_);
     put_line_text(output, pending_, content_end);
     put_line_end(output, pending_, content_end, lf, found);
   }
@@ -440,7 +456,7 @@ Engine<Classifier>::line_end_from(const unsigned char *from,
                                   const unsigned char *&resume) {
   const unsigned char *const end = input_ + end_;
   while (from < end) {
-    BlockMasks masks;
+    BlockMasks masks{};
     ptrdiff_t n = block_size;
     if (end - from >= classified_reach) {
       const unsigned char *const last = end - classified_reach;
@@ -513,10 +529,12 @@ template <bool with_bare, class Sink>
 inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
                                      const BlockMasks &masks,
                                      BlockMasks &next) {
+  assume(at != nullptr && pending_ != nullptr);
   const unsigned char *pending = pending_;
   const unsigned char *start = nullptr; // of the line under way, once known
   // Held here, so that the writes to the output do not reload them.
   const unsigned char *const loadable = loadable_;
+  lookup::Memo *const memo = &memo_;
   const bool observed = observer_ != nullptr;
   uint64_t markers = masks.markers;
   uint64_t bare = masks.bare;
@@ -538,9 +556,9 @@ inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
     // The line ends at the first line feed after the marker, in this block
     // or the next.
     const unsigned char *from = at;
-    uint64_t line_feeds = masks.line_feeds & ~before;
+    uint64_t ends = masks.line_feeds & ~before;
     uint64_t bare_ends = bare;
-    if (line_feeds == 0) {
+    if (ends == 0) {
       result = Walk::runs_on;
       if (input_ + end_ - (at + block_size) < classified_reach)
         break;
@@ -549,16 +567,16 @@ inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
         break;
       result = Walk::next_block;
       from = at + block_size;
-      line_feeds = next.line_feeds;
+      ends = next.line_feeds;
       bare_ends = next.bare;
     }
-    const uint64_t first = line_feeds & -line_feeds;
+    const uint64_t first = ends & -ends;
     const unsigned char *const lf = from + lowest_bit(first);
     const unsigned char *const content_end =
         (bare_ends & first) != 0 ? lf : lf - 1;
     put_line_text(sink, pending, content_end);
     const Annotation found =
-        annotate_line<Classifier::isa>(start, content_end, loadable);
+        annotate_line<Classifier::isa>(start, content_end, loadable, memo);
     if (found.present && observed) {
       set_line_start(start);
       note(found);
@@ -596,8 +614,7 @@ inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
 template <class Classifier>
 inline const unsigned char *
 Engine<Classifier>::consume(const unsigned char *at, ptrdiff_t n,
-                            BlockMasks masks, BlockMasks &next,
-                            bool &carried) {
+                            BlockMasks masks, BlockMasks &next, bool &carried) {
   if (masks.end_of_file != 0) {
     // The input ends at the first Ctrl-Z.
     const uint64_t before = before_first(masks.end_of_file);
@@ -625,7 +642,7 @@ Engine<Classifier>::consume(const unsigned char *at, ptrdiff_t n,
     walked = walk_any(room, at, masks, next);
     room_ = room;
   } else {
-    UnreservedOutput output{output_};
+    UnreservedOutput output(output_);
     walked = walk_any(output, at, masks, next);
   }
   carried = walked == Walk::next_block;
@@ -645,11 +662,9 @@ Engine<Classifier>::consume(const unsigned char *at, ptrdiff_t n,
 // in block after block, into room reserved for several. Returns the first
 // block it did not write, with its masks, or one past `last`.
 template <class Classifier>
-inline const unsigned char *
-Engine<Classifier>::pass_bare_blocks(const unsigned char *at,
-                                     const unsigned char *last,
-                                     BlockMasks &masks) {
-  constexpr size_t room_for_blocks = 16 * 2 * block_size;
+inline const unsigned char *Engine<Classifier>::pass_bare_blocks(
+    const unsigned char *at, const unsigned char *last, BlockMasks &masks) {
+  constexpr auto room_for_blocks = static_cast<size_t>(32 * block_size);
   const unsigned char *pending = pending_;
   const unsigned char *lf_block = nullptr;
   uint64_t lf_mask = 0;
@@ -658,7 +673,7 @@ Engine<Classifier>::pass_bare_blocks(const unsigned char *at,
     if (at - pending > pending_before_block)
       break;
     const auto most = static_cast<size_t>(at + 2 * block_size - pending);
-    if (static_cast<size_t>(room_end_ - room.out) < most) {
+    if (static_cast<size_t>(room_end_ - room.out()) < most) {
       pending_ = pending;
       room_ = room;
       const bool reserved = room_for(room_for_blocks);
@@ -690,7 +705,7 @@ Engine<Classifier>::pass_bare_blocks(const unsigned char *at,
 // the line under way where the scan goes on.
 template <class Classifier>
 inline void Engine<Classifier>::scan_blocks(const unsigned char *at) {
-  BlockMasks masks;
+  BlockMasks masks{};
   bool carried = false;
   for (;;) {
     const unsigned char *const end = input_ + end_;
@@ -709,7 +724,7 @@ inline void Engine<Classifier>::scan_blocks(const unsigned char *at) {
       at = Blocks::next_events(at, last, masks, lf_block_);
       if (at > last)
         continue; // the last bytes read, too few for a block
-      if ((masks.markers | masks.end_of_file) == 0 && room_.out != nullptr) {
+      if ((masks.markers | masks.end_of_file) == 0 && room_.out() != nullptr) {
         const unsigned char *const passed = pass_bare_blocks(at, last, masks);
         if (passed != at) {
           at = passed;
@@ -751,8 +766,7 @@ template <class Classifier> inline void Engine<Classifier>::scan() {
 // line. Its bytes are searched and written but for the last few, which a
 // name could begin in; they stay for the next piece, as would a CR that
 // may begin the line end.
-template <class Classifier>
-void Engine<Classifier>::write_long_line_piece() {
+template <class Classifier> void Engine<Classifier>::write_long_line_piece() {
   if (!line_.long_line) {
     search_.start_line();
     line_.long_line = true;

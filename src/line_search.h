@@ -5,19 +5,20 @@
 // the marker "imp" as it splits lines, and calls this only for marked
 // lines.
 //
-// Both forms share the same steps (the name finder, the masked-word
-// confirm, the ordinal reader): `annotate_line` takes a line held whole and
-// keeps no state; `LineSearch` takes a line longer than the input buffer
-// piece by piece, and carries across pieces what the rule needs (which
-// names have occurred, numbers being read). With AVX2, a short line is
-// annotated inline in the engine: the same masked words compared four at
-// once (name_finder_avx2.h), the common ordinal read from one word, and
-// anything less common handed to the functions out of line.
+// Both forms take the same steps: the name search (name_search.h), the
+// ordinal readers (ordinal_reader.h) and the lookup (module_directory.h).
+// `annotate_line` takes a line held whole and keeps no state;
+// `LineSearch` takes a line longer than the input buffer piece by piece,
+// and carries across pieces what the rule needs (which names have
+// occurred, numbers being read). With AVX2, a short line is annotated
+// inline in the engine: the search's first two steps at once, and where
+// they find just one place, its confirm and ordinal straight away.
 #pragma once
 
-#include "line_words.h"
-#include "name_finder_avx2.h"
+#include "module_directory.h"
 #include "name_index.h"
+#include "name_search.h"
+#include "ordinal_reader.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -29,88 +30,79 @@ struct PlainRun {
   const unsigned char *to = nullptr;
 };
 
-// The instruction set a run uses, chosen once for the whole run: AVX2 or
-// SSE2 where the processor has them, plain code everywhere else.
-enum class Isa : uint8_t { avx2, sse2, scalar };
-
-// The ordinal after a name: one character of any kind is skipped, then
-// blanks, one optional sign and decimal digits, kept modulo 2^16 and read
-// as signed. No digits give 0. Reading can stop at the end of a piece and
-// go on in the next.
-struct OrdinalReader {
-  enum class Phase : uint8_t { skip_one, blanks, digits, done };
-  Phase phase = Phase::skip_one;
-  bool negative = false;
-  uint16_t value = 0; // the digits so far, modulo 2^16
-};
-
 // The annotation of a line held whole, [begin, end) without its line end;
 // bytes up to `loadable` may be loaded (they never count). The line holds
-// the marker: the caller has found it.
+// the marker: the caller has found it. With a memo, which the caller keeps
+// for the run, lines that repeat a reference cost less (lookup::Memo).
 template <Isa isa>
 Annotation annotate_line(const unsigned char *begin, const unsigned char *end,
-                         const unsigned char *loadable);
+                         const unsigned char *loadable,
+                         lookup::Memo *memo = nullptr);
 Annotation annotate_line(Isa isa, const unsigned char *begin,
                          const unsigned char *end,
-                         const unsigned char *loadable);
+                         const unsigned char *loadable,
+                         lookup::Memo *memo = nullptr);
 
 #if defined(__x86_64__)
-// With AVX2, the common marked line is annotated inline in the engine, and
-// the rest out of line: any line, with the general search; a short line
-// with more than one place where a name may stand, from those places
-// `starts`; an ordinal in a form other than the common one.
+// With AVX2, what the inline short-line path hands on, out of line: any
+// line, with the whole search; a short line with more than one place
+// where a name may begin, from those places `starts`; an ordinal in a
+// form other than the common one.
 Annotation annotate_any_line_avx2(const unsigned char *begin,
                                   const unsigned char *end,
-                                  const unsigned char *loadable);
-Annotation annotate_short_line_avx2(uint64_t starts, const unsigned char *begin,
-                                    const unsigned char *end,
-                                    const unsigned char *loadable);
+                                  const unsigned char *loadable,
+                                  lookup::Memo *memo);
+Annotation annotate_places_avx2(uint64_t starts, const unsigned char *begin,
+                                const unsigned char *end,
+                                const unsigned char *loadable,
+                                lookup::Memo *memo);
 int16_t ordinal_after_avx2(const unsigned char *at, const unsigned char *end,
                            const unsigned char *loadable);
 
-// The longest line taken inline: two vectors of AVX2 lanes.
+// The longest line taken inline: two steps of the AVX2 finder. Its loads
+// reach a word past the line's 64th byte at most: the finder's second
+// step, a confirm at its last place, the ordinal's word after a name that
+// ends there.
 inline constexpr ptrdiff_t short_line = 64;
+inline constexpr ptrdiff_t short_line_reach =
+    short_line + static_cast<ptrdiff_t>(name_index::word_size);
 
-// The ordinal after a name that ends at `name_end`, in a short line with
-// room to load a word past it: the common form inline, any other out of
-// line.
-[[gnu::target("avx2")]] inline int16_t
-short_line_ordinal(const unsigned char *name_end, const unsigned char *end,
-                   const unsigned char *loadable) {
-  int16_t ordinal;
-  if (!line_words::quick_ordinal<name_finder_avx2::digit_values_in_lanes>(
-          name_end, end, ordinal))
-    ordinal = ordinal_after_avx2(name_end, end, loadable);
-  return ordinal;
-}
-
-// A short line with room to load a word past it, the common marked line,
-// in one pass of the pair filter over it; where that finds just one
-// place, the name there is confirmed and its ordinal read straight away.
+// A short line with room to load a word past it, the common marked line:
+// the finder's first two steps over it; where they find one place, the
+// names there are confirmed and the ordinal read straight away, as the
+// whole search would.
 template <>
 [[gnu::target("avx2")]] inline Annotation
 annotate_line<Isa::avx2>(const unsigned char *begin, const unsigned char *end,
-                         const unsigned char *loadable) {
+                         const unsigned char *loadable, lookup::Memo *memo) {
+  constexpr const auto &index = name_index::search_index;
+  using Finder = name_search::FinderFor<index, Isa::avx2>::type;
+  static_assert(2 * Finder::width == short_line);
   const ptrdiff_t length = end - begin;
-  constexpr auto word = static_cast<ptrdiff_t>(name_index::word_size);
-  if (length > short_line || loadable - begin < short_line + word)
-    return annotate_any_line_avx2(begin, end, loadable);
-  uint64_t starts = name_finder_avx2::name_pairs(begin);
-  if (length > short_line / 2)
-    starts |= name_finder_avx2::name_pairs(begin + short_line / 2) << 32;
-  starts &= (uint64_t{2} << (length - 1)) - 1; // a marked line is not empty
+  if (length > short_line || loadable - begin < short_line_reach)
+    return annotate_any_line_avx2(begin, end, loadable, memo);
+  uint64_t starts = Finder::starts(begin);
+  if (length > Finder::width)
+    starts |= Finder::starts(begin + Finder::width) << Finder::width;
+  // A marked line is not empty.
+  starts &= name_search::first_places(length, short_line);
   if (starts == 0)
-    return {false, nullptr, 0};
-  if ((starts & (starts - 1)) != 0)
-    return annotate_short_line_avx2(starts, begin, end, loadable);
+    return no_annotation;
+  if (!index.one_name_per_place || (starts & (starts - 1)) != 0)
+    return annotate_places_avx2(starts, begin, end, loadable, memo);
   const unsigned char *at = begin + __builtin_ctzll(starts);
-  name_finder_avx2::LaneName name{};
-  if (!name_finder_avx2::name_at(at, end, name))
-    return {false, nullptr, 0};
-  const int16_t ordinal = short_line_ordinal(at + name.length, end, loadable);
+  const name_index::ModuleSet modules = Finder::names_at(at, end);
+  if (modules == 0)
+    return no_annotation;
+  const int module = __builtin_ctz(modules);
+  int16_t ordinal;
+  const unsigned char *name_end = at + index.names[module].length;
+  if (!ordinals::quick_ordinal(name_end, end, ordinal))
+    ordinal = ordinal_after_avx2(name_end, end, loadable);
   if (ordinal == 0)
-    return {false, nullptr, 0};
-  return lookup::annotation_in(name.module, ordinal);
+    return no_annotation;
+  return lookup::annotation_in<Isa::avx2>(static_cast<int16_t>(module), ordinal,
+                                          memo);
 }
 #endif
 
@@ -168,7 +160,7 @@ private:
   // module_count.
   int winner_ = module_count;
   int16_t winning_ordinal_ = 0;
-  OrdinalReader readers_[module_count] = {};
+  ordinals::OrdinalReader readers_[module_count] = {};
   // For a module in reading_: where its reading goes on, in bytes from
   // the start of the next piece.
   uint8_t resume_[module_count] = {};

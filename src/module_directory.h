@@ -1,10 +1,44 @@
 // The modules a listing is searched for, their ordinal-to-name rows, and
 // the lookup of a name by ordinal. All of it is constant data built into
-// the program; nothing is allocated or initialised at run time.
+// the program at compile time from one list, `module_list`:
+// nothing is allocated or initialised at run time. Adding a module takes
+// an entry there and a table source in tables/.
 #pragma once
+
+#include "assumption.h"
+#include "tables/gdi.h"
+#include "tables/kernel.h"
+#include "tables/small_modules.h"
+#include "tables/user.h"
 
 #include <stddef.h>
 #include <stdint.h>
+
+// The modules, in the order in which a line is searched, with their rows.
+// clang-format off
+inline constexpr tables::ListedModule module_list[] = {
+    {tables::gdi, "GDI"},
+    {tables::kernel, "KERNEL"},
+    {tables::user, "USER"},
+    {tables::lzexpand, "LZEXPAND"},
+    {tables::wifeman, "WIFEMAN"},
+    {tables::win87em, "WIN87EM"},
+    {tables::winnls, "WINNLS"},
+    {tables::beep, "BEEP"},
+    {tables::comm, "COMM"},
+    {tables::egcn4, "EGCN4"},
+    {tables::keyboard, "KEYBOARD"},
+    {tables::mouse, "MOUSE"},
+    {tables::system, "SYSTEM"},
+};
+// clang-format on
+
+// The instruction set a run uses, chosen once for the whole run: AVX2 or
+// SSE2 where the processor has them, plain code everywhere else.
+enum class Isa : uint8_t { avx2, sse2, scalar };
+
+inline constexpr int16_t module_count =
+    sizeof module_list / sizeof module_list[0];
 
 // Packed: 1024 rows of a 16-bit ordinal and a pointer would otherwise
 // carry 6 bytes of padding each (2 in the MS-DOS build).
@@ -28,164 +62,208 @@ inline uint8_t name_length_of(const char *name) {
   return static_cast<uint8_t>(name[-1]);
 }
 
-// The rows of one module, one source per table group in tables/.
-namespace tables {
+// The index in all rows of the first row of module `module`; of
+// module_count, the number of all rows.
+constexpr int first_row_of(int module) {
+  int first = 0;
+  for (int m = 0; m < module; ++m)
+    first += module_list[m].count;
+  return first;
+}
+inline constexpr int row_count = first_row_of(module_count);
 
-template <size_t N> struct ModuleRows { OrdinalEntry entries[N]; };
+// The rows of all modules, one after another in directory order, their
+// names in one padded pool (built in module_directory.cpp).
+struct DirectoryRows {
+  OrdinalEntry entries[row_count];
+};
+extern const DirectoryRows directory_rows;
 
-inline constexpr int16_t gdi_rows = 235;
-inline constexpr int16_t kernel_rows = 193;
-inline constexpr int16_t user_rows = 388;
-inline constexpr int16_t lzexpand_rows = 7;
-inline constexpr int16_t wifeman_rows = 68;
-inline constexpr int16_t win87em_rows = 5;
-inline constexpr int16_t winnls_rows = 18;
-inline constexpr int16_t beep_rows = 19;
-inline constexpr int16_t comm_rows = 18;
-inline constexpr int16_t egcn4_rows = 36;
-inline constexpr int16_t keyboard_rows = 19;
-inline constexpr int16_t mouse_rows = 5;
-inline constexpr int16_t system_rows = 13;
-
-extern const ModuleRows<gdi_rows> gdi_module;
-extern const ModuleRows<kernel_rows> kernel_module;
-extern const ModuleRows<user_rows> user_module;
-extern const ModuleRows<lzexpand_rows> lzexpand_module;
-extern const ModuleRows<wifeman_rows> wifeman_module;
-extern const ModuleRows<win87em_rows> win87em_module;
-extern const ModuleRows<winnls_rows> winnls_module;
-extern const ModuleRows<beep_rows> beep_module;
-extern const ModuleRows<comm_rows> comm_module;
-extern const ModuleRows<egcn4_rows> egcn4_module;
-extern const ModuleRows<keyboard_rows> keyboard_module;
-extern const ModuleRows<mouse_rows> mouse_module;
-extern const ModuleRows<system_rows> system_module;
-
-// Each module's row array.
-inline constexpr const OrdinalEntry *gdi = gdi_module.entries;
-inline constexpr const OrdinalEntry *kernel = kernel_module.entries;
-inline constexpr const OrdinalEntry *user = user_module.entries;
-inline constexpr const OrdinalEntry *lzexpand = lzexpand_module.entries;
-inline constexpr const OrdinalEntry *wifeman = wifeman_module.entries;
-inline constexpr const OrdinalEntry *win87em = win87em_module.entries;
-inline constexpr const OrdinalEntry *winnls = winnls_module.entries;
-inline constexpr const OrdinalEntry *beep = beep_module.entries;
-inline constexpr const OrdinalEntry *comm = comm_module.entries;
-inline constexpr const OrdinalEntry *egcn4 = egcn4_module.entries;
-inline constexpr const OrdinalEntry *keyboard = keyboard_module.entries;
-inline constexpr const OrdinalEntry *mouse = mouse_module.entries;
-inline constexpr const OrdinalEntry *system = system_module.entries;
-
-} // namespace tables
-
-// The directory, in the order in which a line is searched. It is defined
-// here, not in a source, so that the search index can be built from the
-// names at compile time.
-inline constexpr ModuleEntry module_table[] = {
-    {tables::gdi, "GDI", tables::gdi_rows},
-    {tables::kernel, "KERNEL", tables::kernel_rows},
-    {tables::user, "USER", tables::user_rows},
-    {tables::lzexpand, "LZEXPAND", tables::lzexpand_rows},
-    {tables::wifeman, "WIFEMAN", tables::wifeman_rows},
-    {tables::win87em, "WIN87EM", tables::win87em_rows},
-    {tables::winnls, "WINNLS", tables::winnls_rows},
-    {tables::beep, "BEEP", tables::beep_rows},
-    {tables::comm, "COMM", tables::comm_rows},
-    {tables::egcn4, "EGCN4", tables::egcn4_rows},
-    {tables::keyboard, "KEYBOARD", tables::keyboard_rows},
-    {tables::mouse, "MOUSE", tables::mouse_rows},
-    {tables::system, "SYSTEM", tables::system_rows},
+struct Directory {
+  ModuleEntry modules[module_count];
 };
 
-inline constexpr int16_t module_count =
-    sizeof module_table / sizeof module_table[0];
+constexpr Directory build_directory() {
+  Directory built{};
+  for (int m = 0; m < module_count; ++m)
+    built.modules[m] = {directory_rows.entries + first_row_of(m),
+                        module_list[m].name, module_list[m].count};
+  return built;
+}
+inline constexpr Directory directory = build_directory();
+
+// The directory, in the order in which a line is searched.
+inline constexpr const ModuleEntry (&module_table)[module_count] =
+    directory.modules;
 
 // The name of the row of module `module_index` (0 to module_count - 1)
 // with this ordinal, or a null pointer when the module has no such row.
 const char *find_ordinal_name(int16_t module_index, int16_t ordinal);
 
 // What a marked line gets appended: nothing, or " (name)", or
-// " (Unknown)" when `name` is null. A name lies in a pool that a copy of
-// name_copy_size bytes from it may read.
+// " (Unknown)" when `name` is null; and which module and ordinal decided
+// it. A name lies in a pool that a copy of name_copy_size bytes from it
+// may read. Sixteen bytes, returned in two registers. The fields after the
+// name are bit-fields, so that building one takes whole-register
+// operations: byte fields made GCC merge each byte into the register of
+// the line before, which chained the marked lines one after another
+// (10% slower where every line is marked).
+// NOLINTBEGIN(misc-non-private-member-variables-in-classes): a record
+// that the engine reads field by field; the constructor only orders them.
 struct Annotation {
-  bool present;
   const char *name;
-  uint8_t length; // of the name
-  int8_t module;   // the module's index
-  int16_t ordinal; // as read from the line
+  uint32_t length : 8;  // of the name
+  uint32_t present : 8; // whether anything is appended
+  int32_t module : 8;   // the index in module_table of the module, or -1
+  int32_t ordinal : 16; // as read from the line, not 0; 0 with no module
+
+  // In the order of the fields a line's annotation once had, the ones
+  // added since last, so that the form of nothing appended stays
+  // {false, nullptr, 0}.
+  constexpr Annotation(bool is_present, const char *found_name,
+                       uint8_t name_length, int8_t by_module = -1,
+                       int16_t read_ordinal = 0)
+      : name(found_name), length(name_length), present(is_present),
+        module(by_module), ordinal(read_ordinal) {}
 };
+// NOLINTEND(misc-non-private-member-variables-in-classes)
+static_assert(sizeof(Annotation) <= 16,
+              "an annotation is returned in two 64-bit registers");
+
+// Nothing appended.
+inline constexpr Annotation no_annotation = {false, nullptr, 0};
 
 // The annotation for module `module_index` read with a non-zero
-// `ordinal`: the same search as find_ordinal_name.
+// `ordinal`: the same lookup as find_ordinal_name.
 Annotation annotation_of(int16_t module_index, int16_t ordinal);
 
 namespace lookup {
 
-// Binary search over module M's rows; only they are read. `low`
-// is the last row known not to lie above the ordinal sought, if any row
-// does; the rows after it still in question number fewer than twice the
-// step. The first step takes the rows past the largest power of two within
-// the count, and each later one halves the step: the steps depend on the
-// module alone, so each is a compare with a constant offset. The compiler
-// makes them branches, which cost less than a chain of selects where
-// ordinals repeat. The row found, or a null pointer.
-template <int M>
-[[gnu::always_inline]] inline const OrdinalEntry *
-row_in_module(int16_t ordinal) {
-  const OrdinalEntry *const rows = module_table[M].entries;
-  constexpr int count = module_table[M].count;
-  static_assert(count > 0, "every module has rows");
-  constexpr int top = 1 << (31 - __builtin_clz(static_cast<unsigned>(count)));
-  const OrdinalEntry *low =
-      rows[count - top].ordinal > ordinal ? rows : rows + (count - top);
-  for (int by = top / 2; by > 0; by /= 2)
-    low = low[by].ordinal > ordinal ? low : low + by;
-  return low->ordinal == ordinal ? low : nullptr;
+// The rank index: one bit per ordinal of each module, set where it has a
+// row, 32 to a word, and for each word the index in all rows of the first
+// row whose bit lies in it. A row's index is that plus the bits set below
+// its own in the word. Module M's words cover the ordinals from 0 to its
+// last row's; words[M] begin at first_word.
+struct Span {
+  uint16_t first_word;
+  uint16_t limit; // the ordinals below it have a bit
+};
+
+inline constexpr unsigned ordinals_per_word = 32;
+
+constexpr int16_t last_ordinal_of(int module) {
+  const tables::ListedModule &listed = module_list[module];
+  return listed.rows[listed.count - 1].ordinal;
 }
 
-// The same by module index: one jump to the module's own search.
-[[gnu::always_inline]] inline const OrdinalEntry *row_of(int16_t module_index,
-                                                         int16_t ordinal) {
-  static_assert(module_count == 13, "one case for each module");
-  switch (module_index) {
-  case 0:
-    return row_in_module<0>(ordinal);
-  case 1:
-    return row_in_module<1>(ordinal);
-  case 2:
-    return row_in_module<2>(ordinal);
-  case 3:
-    return row_in_module<3>(ordinal);
-  case 4:
-    return row_in_module<4>(ordinal);
-  case 5:
-    return row_in_module<5>(ordinal);
-  case 6:
-    return row_in_module<6>(ordinal);
-  case 7:
-    return row_in_module<7>(ordinal);
-  case 8:
-    return row_in_module<8>(ordinal);
-  case 9:
-    return row_in_module<9>(ordinal);
-  case 10:
-    return row_in_module<10>(ordinal);
-  case 11:
-    return row_in_module<11>(ordinal);
-  default:
-    return row_in_module<12>(ordinal);
+constexpr unsigned words_of(int module) {
+  return static_cast<unsigned>(last_ordinal_of(module)) / ordinals_per_word + 1;
+}
+
+struct Spans {
+  Span of[module_count];
+  unsigned words; // of all modules
+};
+
+constexpr Spans build_spans() {
+  Spans built{};
+  for (int m = 0; m < module_count; ++m) {
+    built.of[m] = {static_cast<uint16_t>(built.words),
+                   static_cast<uint16_t>(words_of(m) * ordinals_per_word)};
+    built.words += words_of(m);
+  }
+  return built;
+}
+inline constexpr Spans spans = build_spans();
+
+struct RankWords {
+  uint32_t bits[spans.words];
+  uint16_t first_rows[spans.words];
+};
+static_assert(row_count <= UINT16_MAX, "first_rows are 16 bits wide");
+extern const RankWords rank_words; // built in module_directory.cpp
+
+// The bits set in `word`: one instruction where AVX2 is, as with every
+// processor since, or the build's processor has one; else added up in the
+// word.
+template <Isa isa>
+[[gnu::always_inline]] inline unsigned count_bits(uint32_t word) {
+#if defined(__POPCNT__) || defined(__wasm__) || defined(__aarch64__)
+  constexpr bool instruction = true;
+#else
+  constexpr bool instruction = isa == Isa::avx2;
+#endif
+  if constexpr (instruction) {
+    return static_cast<unsigned>(__builtin_popcount(word));
+  } else {
+    word -= (word >> 1) & 0x55555555u;
+    word = (word & 0x33333333u) + ((word >> 2) & 0x33333333u);
+    word = (word + (word >> 4)) & 0x0f0f0f0fu;
+    return (word * 0x01010101u) >> 24;
   }
 }
 
+// The row of module `module_index` with this ordinal, or a null pointer.
+// A negative ordinal is above every limit as 16 bits unsigned; 0 has no
+// bit set, as ordinals start at 1.
+template <Isa isa = Isa::scalar>
+[[gnu::always_inline]] inline const OrdinalEntry *row_of(int16_t module_index,
+                                                         int16_t ordinal) {
+  assume_that(module_index >= 0 && module_index < module_count);
+  const Span span = spans.of[module_index];
+  const auto at = static_cast<uint16_t>(ordinal);
+  if (at >= span.limit)
+    return nullptr;
+  const unsigned word = span.first_word + at / ordinals_per_word;
+  // The ordinal's bit on top, the bits below it under it.
+  const uint32_t up_to = rank_words.bits[word]
+                         << (ordinals_per_word - 1 - at % ordinals_per_word);
+  if ((up_to >> (ordinals_per_word - 1)) == 0)
+    return nullptr;
+  return &directory_rows.entries[rank_words.first_rows[word] +
+                                 count_bits<isa>(up_to) - 1];
+}
+
 // The annotation for a module read with a non-zero ordinal.
+template <Isa isa = Isa::scalar>
 [[gnu::always_inline]] inline Annotation annotation_in(int16_t module_index,
                                                        int16_t ordinal) {
-  const OrdinalEntry *row = row_of(module_index, ordinal);
+  const OrdinalEntry *row = row_of<isa>(module_index, ordinal);
   const auto module = static_cast<int8_t>(module_index);
   if (row == nullptr)
     return {true, nullptr, 0, module, ordinal};
   const char *name = row->name;
   return {true, name, name_length_of(name), module, ordinal};
+}
+
+// The last annotation looked up for each module, which the caller keeps
+// for a run: where lines repeat a reference, as where every line holds
+// `imp GDI.1`, a compare that the processor foresees takes the place of
+// the lookup, whose loads would otherwise stand between one line's
+// output and the next. Ordinal 0, never looked up, marks an empty entry.
+struct Memo {
+  struct Entry {
+    const char *name;
+    int16_t ordinal;
+    uint8_t length;
+  };
+  Entry of[module_count] = {};
+};
+
+// The same through the memo, if any, which it keeps up to date.
+template <Isa isa = Isa::scalar>
+[[gnu::always_inline]] inline Annotation
+annotation_in(int16_t module_index, int16_t ordinal, Memo *memo) {
+  if (memo == nullptr)
+    return annotation_in<isa>(module_index, ordinal);
+  Memo::Entry &last = memo->of[module_index];
+  const auto module = static_cast<int8_t>(module_index);
+  if (last.ordinal != ordinal) {
+    const Annotation found = annotation_in<isa>(module_index, ordinal);
+    last = {found.name, ordinal, static_cast<uint8_t>(found.length)};
+    return found;
+  }
+  return {true, last.name, last.length, module, ordinal};
 }
 
 } // namespace lookup

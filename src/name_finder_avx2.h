@@ -1,8 +1,9 @@
-// Finding module names with AVX2: the pair filter, which finds the places
-// in 32 bytes where a name may begin (a byte that is the first byte of
-// some name, and after it that name's second byte), and the confirm of the
-// names at one place, all names of the group at once. Their tables are
-// built at compile time from the names.
+// Finding module names with AVX2, 32 places of a line at a time: where a
+// name may begin, and which names stand at a place. Where the names suit
+// it (name_index::Index::pairs), a place is a byte that is the first byte
+// of some name with that name's second byte after it (the pair filter);
+// otherwise any byte that begins a name. The tables are built at compile
+// time from the index.
 #pragma once
 
 #if defined(__x86_64__)
@@ -13,7 +14,12 @@
 #include <immintrin.h>
 #include <stdint.h>
 
+#include <utility>
+
 namespace name_finder_avx2 {
+
+using name_index::ModuleSet;
+using name_index::word_size;
 
 // A 16-byte table in both halves of a vector, as it lies in memory.
 constexpr Splat doubled(const unsigned char (&entries)[16]) {
@@ -26,7 +32,7 @@ constexpr Splat doubled(const unsigned char (&entries)[16]) {
 // The tables of the pair filter, as whole vectors in memory, so that its
 // shuffles and compares take them from there rather than building them in
 // registers.
-struct Tables {
+struct PairTables {
   Splat first_low;
   Splat first_high;
   Splat second_low[2];
@@ -34,137 +40,265 @@ struct Tables {
   Splat nibble;
 };
 
-inline constexpr Tables tables = {
-    doubled(name_index::first_byte_tables.low),
-    doubled(name_index::first_byte_tables.high),
-    {doubled(name_index::search_index.second_low[0]),
-     doubled(name_index::search_index.second_low[1])},
-    splat_of(name_index::search_index.high_nibbles[1]),
-    splat_of(0x0f)};
-
-// One bit for each of the 32 bytes at `at` (33 must be loadable) that
-// begins a name's first two bytes: the low and the high nibble of each
-// byte look up bit sets in two tables, which meet only for first bytes,
-// and two more tables give the second byte that must follow. The bytes
-// repeated across a vector are read through opaque(), so that the
-// compares take them from memory rather than building them in registers.
-[[gnu::target("avx2")]] inline uint64_t name_pairs(const unsigned char *at) {
-  const Tables &in = tables;
-  const Tables &splats = opaque(tables);
-  const __m256i bytes =
-      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
-  const __m256i low = _mm256_and_si256(bytes, vector_of(splats.nibble));
-  const __m256i high =
-      _mm256_and_si256(_mm256_srli_epi16(bytes, 4), vector_of(splats.nibble));
-  const __m256i first =
-      _mm256_and_si256(_mm256_shuffle_epi8(vector_of(in.first_low), low),
-                       _mm256_shuffle_epi8(vector_of(in.first_high), high));
-  // Most words of most lines hold no first byte at all.
-  if (_mm256_testz_si256(first, first))
-    return 0;
-  const __m256i second = _mm256_blendv_epi8(
-      _mm256_shuffle_epi8(vector_of(in.second_low[0]), low),
-      _mm256_shuffle_epi8(vector_of(in.second_low[1]), low),
-      _mm256_cmpeq_epi8(high, vector_of(splats.second_high)));
-  const __m256i none = _mm256_cmpeq_epi8(first, _mm256_setzero_si256());
-  const __m256i next =
-      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 1));
-  const __m256i pair =
-      _mm256_andnot_si256(none, _mm256_cmpeq_epi8(next, second));
-  return static_cast<uint32_t>(_mm256_movemask_epi8(pair));
+template <const auto &index> constexpr PairTables build_pair_tables() {
+  const name_index::NibbleTables first =
+      name_index::nibble_tables_of(index.first_bytes, index.first_byte_count);
+  return {doubled(first.low),
+          doubled(first.high),
+          {doubled(index.second_low[0]), doubled(index.second_low[1])},
+          splat_of(index.high_nibbles[1]),
+          splat_of(0x0f)};
 }
 
+template <const auto &index>
+inline constexpr PairTables pair_tables = build_pair_tables<index>();
+
+// Each first byte of a name across a vector, for a list of names that the
+// pair filter does not suit.
+struct FirstByteSplats {
+  Splat of[name_index::max_modules];
+};
+
+template <const auto &index> constexpr FirstByteSplats build_first_splats() {
+  FirstByteSplats built{};
+  for (int k = 0; k < index.first_byte_count; ++k)
+    built.of[k] = splat_of(index.first_bytes[k]);
+  return built;
+}
+
+template <const auto &index>
+inline constexpr FirstByteSplats first_splats = build_first_splats<index>();
+
 // The names of each group as the confirm compares them, four lanes at
-// once: their words and masks; and apart, for each lane, its module and
-// the length of its name. An unused lane has a full mask and a zero word,
-// which no word that begins with a name's first byte matches.
+// once: their words and masks, and the modules of each set of lanes that
+// can match. An unused lane has a full mask and a zero word, which no word
+// that begins with a name's first byte matches.
 inline constexpr int lanes = 4;
-static_assert(name_index::group_width <= lanes, "a group fits the lanes");
 
 struct alignas(32) GroupLanes {
   uint64_t words[lanes];
   uint64_t masks[lanes];
 };
 
-struct LaneName {
-  uint8_t module;
-  uint8_t length;
-};
-
-// By group, as in search_index.
 struct AllGroupLanes {
   GroupLanes of[name_index::max_modules + 1];
-  LaneName names[name_index::max_modules + 1][lanes];
+  ModuleSet modules[name_index::max_modules + 1][1 << lanes];
 };
 
-constexpr AllGroupLanes build_group_lanes() {
+template <const auto &index> constexpr AllGroupLanes build_group_lanes() {
   AllGroupLanes built{};
-  for (int g = 0; g <= name_index::max_modules; ++g)
+  for (int g = 0; g <= name_index::max_modules; ++g) {
     for (int lane = 0; lane < lanes; ++lane) {
       built.of[g].masks[lane] = ~uint64_t{0};
-      if (lane >= name_index::group_width)
+      if (lane >= index.group_width)
         continue;
-      const name_index::Name &name =
-          name_index::search_index.groups[g].names[lane];
+      const name_index::Name &name = index.groups[g].names[lane];
       if (name.length == 0)
         continue;
       built.of[g].words[lane] = name.word;
       built.of[g].masks[lane] = name.mask;
-      built.names[g][lane] = {
-          static_cast<uint8_t>(__builtin_ctz(unsigned{name.module})),
-          name.length};
     }
+    constexpr int used = index.group_width < lanes ? index.group_width : lanes;
+    for (int hits = 0; hits < 1 << lanes; ++hits)
+      for (int lane = 0; lane < used; ++lane)
+        if ((hits >> lane & 1) != 0)
+          built.modules[g][hits] |= index.groups[g].names[lane].module;
+  }
   return built;
 }
 
-inline constexpr AllGroupLanes group_lanes = build_group_lanes();
+template <const auto &index>
+inline constexpr AllGroupLanes group_lanes = build_group_lanes<index>();
 
-// The lanes of `group` whose names begin `word`, one bit each: a word of a
-// line at a place where a name may begin, with the bytes past the line
-// zeroed (line_words::line_word), so that a name that does not fit, having
-// no zero byte, is no match.
-[[gnu::target("avx2")]] inline int name_lanes(uint64_t word,
-                                              const GroupLanes &group) {
-  const __m256i repeated = _mm256_set1_epi64x(static_cast<long long>(word));
-  const __m256i masked = _mm256_and_si256(
-      repeated,
-      _mm256_load_si256(reinterpret_cast<const __m256i *>(group.masks)));
-  const __m256i hits = _mm256_cmpeq_epi64(
-      masked,
-      _mm256_load_si256(reinterpret_cast<const __m256i *>(group.words)));
-  return _mm256_movemask_pd(_mm256_castsi256_pd(hits));
+// Each byte of each name across a vector, for the compares of every name
+// at every place.
+struct NameSplats {
+  Splat of[name_index::max_modules][word_size];
+};
+
+template <const auto &index> constexpr NameSplats build_name_splats() {
+  NameSplats splats{};
+  for (int m = 0; m < index.count; ++m) {
+    const name_index::Name &name = index.names[m];
+    for (size_t k = 0; k < name.length; ++k) {
+      const int shift = static_cast<int>(
+          8 * (name_index::big_endian ? word_size - 1 - k : k));
+      splats.of[m][k] =
+          splat_of(static_cast<unsigned char>(name.word >> shift));
+    }
+  }
+  return splats;
 }
 
-// Whether a name stands at `at`, a place where the pair filter found one
-// may begin, in a line ending at `end`, and if so, in `name`, its module
-// and length; a word can be loaded at `at`. No name begins another, so
-// one stands there at most.
-[[gnu::target("avx2")]] inline bool
-name_at(const unsigned char *at, const unsigned char *end, LaneName &name) {
-  const int group = name_index::search_index.group_of[*at];
-  const int hits =
-      name_lanes(line_words::line_word(at, static_cast<size_t>(end - at)),
-                 group_lanes.of[group]);
-  if (hits == 0)
-    return false;
-  name = group_lanes.names[group][__builtin_ctz(static_cast<unsigned>(hits))];
-  return true;
+template <const auto &index>
+inline constexpr NameSplats name_splats = build_name_splats<index>();
+
+// The bytes of each name that text made of near misses (pieces of names)
+// rarely matches all at once: the first two and the last two.
+struct NameEnds {
+  int count;
+  int offsets[4];
+};
+
+constexpr NameEnds ends_of(size_t length) {
+  NameEnds ends{};
+  const auto last = static_cast<int>(length) - 1;
+  for (int offset : {0, 1, last - 1, last})
+    if (offset >= 0 &&
+        (ends.count == 0 || offset > ends.offsets[ends.count - 1]))
+      ends.offsets[ends.count++] = offset;
+  return ends;
 }
 
-// digit_values in vector lanes: pairs, then fours, then all eight, in
-// three multiply-adds.
-[[gnu::target("avx2")]] inline uint32_t digit_values_in_lanes(uint64_t values) {
-  const __m128i digits = _mm_cvtsi64_si128(static_cast<long long>(values));
-  const __m128i pairs =
-      _mm_maddubs_epi16(digits, _mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 0, 0,
-                                              0, 0, 0, 0, 0, 0));
-  const __m128i fours =
-      _mm_madd_epi16(pairs, _mm_setr_epi16(100, 1, 100, 1, 0, 0, 0, 0));
-  const __m128i all =
-      _mm_madd_epi16(_mm_packus_epi32(fours, fours),
-                     _mm_setr_epi16(10000, 1, 0, 0, 0, 0, 0, 0));
-  return static_cast<uint32_t>(_mm_cvtsi128_si32(all));
-}
+template <const auto &index, int M>
+inline constexpr NameEnds name_ends = ends_of(index.names[M].length);
+
+// The finder: 32 places a step, which loads `reach` bytes from the step's
+// start.
+template <const auto &index> struct Finder {
+  static constexpr ptrdiff_t width = 32;
+  static constexpr ptrdiff_t reach =
+      width + static_cast<ptrdiff_t>(word_size) - 1;
+  static constexpr bool compares_all_names = true;
+
+  [[gnu::target("avx2")]] static __m256i load(const unsigned char *at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+  }
+
+  // The places among the 32 at `at` where a name may begin.
+  [[gnu::target("avx2")]] static uint64_t starts(const unsigned char *at) {
+    if constexpr (index.pairs)
+      return name_pairs(at);
+    else
+      return first_bytes(at);
+  }
+
+  // The places that begin a name's first two bytes: the low and the high
+  // nibble of each byte look up bit sets in two tables, which meet only
+  // for first bytes, and two more tables give the second byte that must
+  // follow. 33 bytes are loaded. The bytes repeated across a vector are
+  // read through opaque(), so that the compares take them from memory
+  // rather than building them in registers.
+  [[gnu::target("avx2")]] static uint64_t name_pairs(const unsigned char *at) {
+    const PairTables &in = pair_tables<index>;
+    const PairTables &splats = opaque(pair_tables<index>);
+    const __m256i bytes = load(at);
+    const __m256i low = _mm256_and_si256(bytes, vector_of(splats.nibble));
+    const __m256i high =
+        _mm256_and_si256(_mm256_srli_epi16(bytes, 4), vector_of(splats.nibble));
+    const __m256i first =
+        _mm256_and_si256(_mm256_shuffle_epi8(vector_of(in.first_low), low),
+                         _mm256_shuffle_epi8(vector_of(in.first_high), high));
+    // Most words of most lines hold no first byte at all.
+    if (_mm256_testz_si256(first, first))
+      return 0;
+    const __m256i second = _mm256_blendv_epi8(
+        _mm256_shuffle_epi8(vector_of(in.second_low[0]), low),
+        _mm256_shuffle_epi8(vector_of(in.second_low[1]), low),
+        _mm256_cmpeq_epi8(high, vector_of(splats.second_high)));
+    const __m256i none = _mm256_cmpeq_epi8(first, _mm256_setzero_si256());
+    const __m256i pair =
+        _mm256_andnot_si256(none, _mm256_cmpeq_epi8(load(at + 1), second));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(pair));
+  }
+
+  // The places whose byte begins a name, one compare per first byte.
+  [[gnu::target("avx2")]] static uint64_t first_bytes(const unsigned char *at) {
+    const FirstByteSplats &splats = opaque(first_splats<index>);
+    const __m256i bytes = load(at);
+    __m256i found = _mm256_setzero_si256();
+    for (int k = 0; k < index.first_byte_count; ++k)
+      found = _mm256_or_si256(
+          found, _mm256_cmpeq_epi8(bytes, vector_of(splats.of[k])));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(found));
+  }
+
+  // The modules whose names stand at `at`, a place where one may begin,
+  // in a line ending at `end` (at < end); a word can be loaded at `at`.
+  // All names of the group are compared at once, where they fit the
+  // lanes.
+  [[gnu::target("avx2")]] static ModuleSet names_at(const unsigned char *at,
+                                                    const unsigned char *end) {
+    const uint64_t word = line_words::line_word(at, end);
+    if constexpr (index.group_width <= lanes) {
+      const int group = index.group_of[*at];
+      const GroupLanes &names = group_lanes<index>.of[group];
+      const __m256i masked = _mm256_and_si256(
+          _mm256_set1_epi64x(static_cast<long long>(word)),
+          _mm256_load_si256(reinterpret_cast<const __m256i *>(names.masks)));
+      const __m256i hits = _mm256_cmpeq_epi64(
+          masked,
+          _mm256_load_si256(reinterpret_cast<const __m256i *>(names.words)));
+      return group_lanes<index>.modules[group][_mm256_movemask_pd(
+          _mm256_castsi256_pd(hits))];
+    } else {
+      return line_words::names_in_word<index>(word, *at);
+    }
+  }
+
+  // The places among the 32 at `at` at which module M's whole name
+  // stands; `reach` bytes are loaded. Every byte of the name is compared
+  // at every place, without a branch.
+  template <int M, size_t... K>
+  [[gnu::target("avx2")]] static __m256i
+  name_at_each(const unsigned char *at, const NameSplats &splats,
+               std::index_sequence<K...> /*bytes*/) {
+    __m256i all = _mm256_set1_epi8(-1);
+    ((all = _mm256_and_si256(
+          all, _mm256_cmpeq_epi8(load(at + K), vector_of(splats.of[M][K])))),
+     ...);
+    return all;
+  }
+
+  // The places at which module M's name has at least its first two and
+  // last two bytes.
+  template <int M, int... J>
+  [[gnu::target("avx2")]] static __m256i
+  name_ends_at_each(const unsigned char *at, const NameSplats &splats,
+                    std::integer_sequence<int, J...> /*ends*/) {
+    constexpr const NameEnds &ends = name_ends<index, M>;
+    __m256i all = _mm256_set1_epi8(-1);
+    ((all = _mm256_and_si256(
+          all, _mm256_cmpeq_epi8(load(at + ends.offsets[J]),
+                                 vector_of(splats.of[M][ends.offsets[J]])))),
+     ...);
+    return all;
+  }
+
+  // For text with many places where a name may begin, as text made to
+  // mislead a search has: the places among the 32 at `at` at which each
+  // module's name stands, in `places`, the modules with any in the
+  // result. A superset found with fewer compares comes first.
+  template <int... M>
+  [[gnu::target("avx2")]] static ModuleSet
+  all_names(const unsigned char *at,
+            uint64_t (&places)[name_index::max_modules],
+            std::integer_sequence<int, M...> /*modules*/) {
+    const NameSplats &splats = opaque(name_splats<index>);
+    __m256i any = _mm256_setzero_si256();
+    ((any = _mm256_or_si256(
+          any,
+          name_ends_at_each<M>(
+              at, splats,
+              std::make_integer_sequence<int, name_ends<index, M>.count>{}))),
+     ...);
+    if (_mm256_testz_si256(any, any))
+      return 0;
+    ModuleSet modules = 0;
+    ((places[M] = static_cast<uint32_t>(_mm256_movemask_epi8(name_at_each<M>(
+          at, splats, std::make_index_sequence<index.names[M].length>{})))),
+     ...);
+    ((modules |= static_cast<ModuleSet>(places[M] != 0 ? 1u << M : 0u)), ...);
+    return modules;
+  }
+
+  [[gnu::target("avx2")]] static ModuleSet
+  all_names(const unsigned char *at,
+            uint64_t (&places)[name_index::max_modules]) {
+    return all_names(at, places,
+                     std::make_integer_sequence<int, index.count>{});
+  }
+};
 
 } // namespace name_finder_avx2
 #endif

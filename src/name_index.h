@@ -1,7 +1,10 @@
 // The module names, laid out at compile time for the line search: each
-// name as one masked word, the modules grouped by the first letter of
-// their names, and nibble tables that test a byte for being such a first
-// letter in one vector shuffle (the one builder of such tables is here).
+// name as one masked word, the names grouped by their first byte, and
+// what the AVX2 pair filter needs, with whether it holds for the names.
+// An index can be built over any list of names (a test builds one over a
+// longer list); `search_index` is the one over the directory. The one
+// builder of nibble tables is here too, for the pair filter and for the
+// engine's table of the bytes that matter in a long line.
 #pragma once
 
 #include "module_directory.h"
@@ -39,8 +42,6 @@ constexpr NibbleTables nibble_tables_of(const unsigned char *bytes, int count) {
 // A set of modules, one bit per index in module_table.
 using ModuleSet = uint16_t;
 inline constexpr int max_modules = 16;
-static_assert(module_count <= max_modules,
-              "module sets are 16 bits wide: widen ModuleSet");
 
 // Names are compared as one 8-byte word each.
 inline constexpr size_t word_size = 8;
@@ -48,12 +49,7 @@ inline constexpr size_t word_size = 8;
 inline constexpr bool big_endian =
     __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__; // how a loaded word is laid out
 
-constexpr size_t length_of(const char *text) {
-  size_t n = 0;
-  while (text[n] != '\0')
-    ++n;
-  return n;
-}
+using tables::length_of;
 
 // The word that memory holding bytes[0..7] loads as.
 constexpr uint64_t word_of(const unsigned char (&bytes)[word_size]) {
@@ -65,17 +61,31 @@ constexpr uint64_t word_of(const unsigned char (&bytes)[word_size]) {
   return word;
 }
 
-// One name: its first bytes as a word, zero-padded, and the mask of the
-// bytes that belong to it.
+// The names an index is built over, in directory order.
+struct NameList {
+  const char *names[max_modules];
+  int count;
+};
+
+constexpr NameList directory_names() {
+  static_assert(module_count <= max_modules,
+                "module sets are 16 bits wide: widen ModuleSet");
+  NameList list{};
+  for (const ModuleEntry &module : module_table)
+    list.names[list.count++] = module.name;
+  return list;
+}
+
+// One name: its bytes as a word, zero-padded, and the mask of the bytes
+// that belong to it.
 struct Name {
   uint64_t word;
   uint64_t mask;
   uint8_t length;
-  ModuleSet module; // the module's bit
+  ModuleSet module; // the module's bit; none for an unused slot
 };
 
-constexpr Name name_of(int module) {
-  const char *text = module_table[module].name;
+constexpr Name name_of(const char *text, int module) {
   unsigned char bytes[word_size] = {};
   unsigned char mask[word_size] = {};
   const size_t length = length_of(text);
@@ -87,135 +97,137 @@ constexpr Name name_of(int module) {
           static_cast<ModuleSet>(1u << module)};
 }
 
-constexpr bool name_fits_a_word(const ModuleEntry &module) {
-  const size_t length = length_of(module.name);
-  return length > 0 && length <= word_size;
+// Every name is one masked word: 1 to 8 bytes. The line search holds back
+// word_size - 1 bytes of a piece for this.
+constexpr bool names_fit_a_word(const NameList &list) {
+  for (int i = 0; i < list.count; ++i) {
+    const size_t length = length_of(list.names[i]);
+    if (length == 0 || length > word_size)
+      return false;
+  }
+  return list.count <= max_modules;
 }
-
-constexpr bool names_fit_a_word() {
-  bool all = true;
-  for (const ModuleEntry &module : module_table)
-    all = all && name_fits_a_word(module);
-  return all;
-}
-static_assert(names_fit_a_word(),
-              "every module name is 1 to 8 bytes, one masked word");
 
 // The most names that begin with the same byte.
-constexpr int widest_group() {
+constexpr int widest_group(const NameList &list) {
   int widest = 0;
-  for (const ModuleEntry &module : module_table) {
+  for (int i = 0; i < list.count; ++i) {
     int same = 0;
-    for (const ModuleEntry &other : module_table)
-      // No <numeric> in the freestanding build.
-      // cppcheck-suppress useStlAlgorithm
-      same += other.name[0] == module.name[0];
+    for (int j = 0; j < list.count; ++j)
+      same += list.names[j][0] == list.names[i][0] ? 1 : 0;
     widest = same > widest ? same : widest;
   }
   return widest;
 }
-inline constexpr int group_width = widest_group();
+
+// Whether some name begins another, so that two names can stand at one
+// place of a line.
+constexpr bool a_name_begins_another(const NameList &list) {
+  for (int i = 0; i < list.count; ++i)
+    for (int j = 0; j < list.count; ++j) {
+      if (i == j)
+        continue;
+      size_t k = 0;
+      while (list.names[i][k] != '\0' && list.names[i][k] == list.names[j][k])
+        ++k;
+      if (list.names[i][k] == '\0')
+        return true;
+    }
+  return false;
+}
+
+// Whether the pair filter finds every place a name begins: each name has
+// two bytes or more, each first byte one second byte, and the first bytes
+// are of at most two high nibbles.
+constexpr bool pairs_are_unique(const NameList &list) {
+  const auto high_of = [](const char *name) {
+    return static_cast<unsigned char>(name[0]) >> 4;
+  };
+  const int high_0 = list.count > 0 ? high_of(list.names[0]) : 0;
+  int high_1 = -1;
+  for (int i = 0; i < list.count; ++i) {
+    const char *name = list.names[i];
+    if (name[1] == '\0')
+      return false;
+    for (int j = 0; j < list.count; ++j)
+      if (list.names[j][0] == name[0] && list.names[j][1] != name[1])
+        return false;
+    if (high_of(name) != high_0) {
+      if (high_1 >= 0 && high_of(name) != high_1)
+        return false; // a third high nibble
+      high_1 = high_of(name);
+    }
+  }
+  return true;
+}
 
 // The names that begin with one byte. Unused slots hold an empty name,
 // which matches everywhere but stands for no module.
-struct Group {
-  Name names[group_width];
-};
+template <int Width> struct Group { Name names[static_cast<size_t>(Width)]; };
 
-struct Index {
+template <int Width> struct Index {
+  static constexpr int group_width = Width;
+  int count;               // of names
   Name names[max_modules]; // by module index
   // For each byte, its group in `groups`; 0, an empty group, for bytes no
   // name begins with.
   uint8_t group_of[256];
-  Group groups[max_modules + 1];
+  Group<Width> groups[max_modules + 1];
   // The distinct first bytes.
   unsigned char first_bytes[max_modules];
   int first_byte_count;
-  // The second byte of the names that begin with each first byte, looked
-  // up by the first byte's low nibble: in second_low[0] for first bytes
-  // with the high nibble high_nibbles[0], in second_low[1] for the other.
+  // For the pair filter, where `pairs` holds: the second byte of the names
+  // that begin with each first byte, looked up by the first byte's low
+  // nibble: in second_low[0] for first bytes with the high nibble
+  // high_nibbles[0], in second_low[1] for the other.
+  bool pairs;
   unsigned char high_nibbles[2];
   unsigned char second_low[2][16];
+  // No name begins another: at most one stands at a place.
+  bool one_name_per_place;
 };
 
-constexpr Index build_index() {
-  Index built{};
-  built.high_nibbles[0] =
-      static_cast<unsigned char>(module_table[0].name[0] >> 4);
-  for (const ModuleEntry &module : module_table) {
-    const auto high = static_cast<unsigned char>(module.name[0] >> 4);
+template <int Width> constexpr Index<Width> build_index(const NameList &list) {
+  Index<Width> built{};
+  built.count = list.count;
+  built.pairs = pairs_are_unique(list);
+  built.one_name_per_place = !a_name_begins_another(list);
+  built.high_nibbles[0] = static_cast<unsigned char>(list.names[0][0] >> 4);
+  for (int i = 0; i < list.count; ++i) {
+    const auto high = static_cast<unsigned char>(list.names[i][0] >> 4);
     if (high != built.high_nibbles[0])
       built.high_nibbles[1] = high;
   }
   int groups = 1;
-  for (int i = 0; i < module_count; ++i) {
-    built.names[i] = name_of(i);
-    const auto first = static_cast<unsigned char>(module_table[i].name[0]);
+  for (int i = 0; i < list.count; ++i) {
+    const char *text = list.names[i];
+    built.names[i] = name_of(text, i);
+    const auto first = static_cast<unsigned char>(text[0]);
     if (built.group_of[first] == 0) {
       built.group_of[first] = static_cast<uint8_t>(groups++);
       built.first_bytes[built.first_byte_count++] = first;
     }
-    const int row = first >> 4 == built.high_nibbles[0] ? 0 : 1;
-    built.second_low[row][first & 15] =
-        static_cast<unsigned char>(module_table[i].name[1]);
-    Group &group = built.groups[built.group_of[first]];
+    if (built.pairs) {
+      const int row = first >> 4 == built.high_nibbles[0] ? 0 : 1;
+      built.second_low[row][first & 15] = static_cast<unsigned char>(text[1]);
+    }
+    Group<Width> &group = built.groups[built.group_of[first]];
     int slot = 0;
     while (group.names[slot].length != 0)
       ++slot;
-    group.names[slot] = name_of(i);
+    group.names[slot] = name_of(text, i);
   }
   return built;
 }
 
-// The vector search finds pairs of first and second bytes, which holds
-// for these names: two bytes or more each, one second byte for each first
-// byte, and first bytes of at most two high nibbles.
-constexpr bool pairs_are_unique() {
-  const auto high_of = [](const char *name) {
-    return static_cast<unsigned char>(name[0]) >> 4;
-  };
-  for (const ModuleEntry &module : module_table) {
-    if (module.name[1] == '\0')
-      return false;
-    for (const ModuleEntry &other : module_table) {
-      if (other.name[0] == module.name[0] && other.name[1] != module.name[1])
-        return false;
-      if (high_of(other.name) != high_of(module_table[0].name) &&
-          high_of(other.name) != high_of(module.name) &&
-          high_of(module.name) != high_of(module_table[0].name))
-        return false; // a third high nibble
-    }
-  }
-  return true;
-}
-static_assert(pairs_are_unique(),
-              "names of two bytes or more, one second byte for each first "
-              "byte, first bytes of at most two high nibbles");
+// The index over the names of `list`.
+template <const NameList &list>
+inline constexpr Index<widest_group(list)>
+    index_of = build_index<widest_group(list)>(list);
 
-// No name begins another, so at most one module's name stands at any
-// place of a line.
-constexpr bool no_name_begins_another() {
-  for (const ModuleEntry &module : module_table)
-    for (const ModuleEntry &other : module_table) {
-      if (&other == &module)
-        continue;
-      size_t k = 0;
-      while (module.name[k] != '\0' && module.name[k] == other.name[k])
-        ++k;
-      if (module.name[k] == '\0')
-        return false;
-    }
-  return true;
-}
-static_assert(no_name_begins_another(),
-              "at most one name stands at a place of a line");
+inline constexpr NameList directory_name_list = directory_names();
+static_assert(names_fit_a_word(directory_name_list),
+              "every module name is 1 to 8 bytes, one masked word");
 
-inline constexpr Index search_index = build_index();
-
-// The bytes that begin a name.
-inline constexpr NibbleTables first_byte_tables =
-    nibble_tables_of(search_index.first_bytes, search_index.first_byte_count);
-static_assert(first_byte_tables.high_nibbles <= 8,
-              "first bytes of names of at most eight high nibbles");
-
+inline constexpr const auto &search_index = index_of<directory_name_list>;
 } // namespace name_index

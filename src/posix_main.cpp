@@ -96,7 +96,7 @@ constexpr int wanted_pipe_size = 1024 * 1024;
 size_t grow_pipe(int fd) {
   if constexpr (!pipes_have_sizes)
     return 0;
-  struct stat status;
+  struct stat status {};
   if (fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode))
     return 0;
   const int size = fcntl(fd, get_pipe_size);

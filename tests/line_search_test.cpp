@@ -58,8 +58,8 @@ std::string search_whole(std::string_view line, Isa finder, bool may_read_past,
 // the bytes the previous one held back; `first` makes the first piece
 // shorter, so that the cuts fall everywhere.
 std::string search_in_pieces(std::string_view line, size_t piece, size_t first,
-                             Isa finder) {
-  const Held held(line);
+                             Isa finder, std::string_view padding = "x") {
+  const Held held(line, padding);
   LineSearch search;
   search.start_line();
   const unsigned char *at = held.begin();
@@ -172,6 +172,54 @@ TEST_P(LineSearchOnPath, AppliesTheRuleToWholeAndSplitLines) {
   }
 }
 
+// The module and ordinal that decided a line, as every path reports them,
+// with and without the memo of the lookup, which a run keeps from line to
+// line.
+struct DecidedCase {
+  std::string_view line;
+  const char *module;
+  int16_t ordinal;
+};
+
+const DecidedCase decided_cases[] = {
+    {"call imp KERNEL.3", "KERNEL", 3},
+    {"imp USER.1 KERNEL.1", "KERNEL", 1},
+    {"imp GDI.0 KERNEL.3", "KERNEL", 3},
+    {"imp KERNEL.-65533", "KERNEL", 3},
+    {"imp KERNEL.32771", "KERNEL", -32765},
+    {"imp GDI.999", "GDI", 999},
+    {"imp MOUSE.0 USER.5", "USER", 5},
+    {"imp SYSTEM. +20", "SYSTEM", 20},
+    {"GDGDGDGDGDGD imp GDI.1", "GDI", 1},
+};
+
+TEST_P(LineSearchOnPath, NamesTheModuleAndOrdinalThatDecided) {
+  lookup::Memo memo;
+  for (int time = 0; time < 2; ++time)
+    for (const DecidedCase &c : decided_cases) {
+      SCOPED_TRACE(std::string(c.line));
+      const Held held(c.line);
+      std::vector<Annotation> found = {
+          annotate_line(GetParam(), held.begin(), held.end(), held.end()),
+          annotate_line(GetParam(), held.begin(), held.end(),
+                        held.end() + word_slack, &memo)};
+      LineSearch search;
+      search.start_line();
+      const unsigned char *at = held.begin();
+      while (static_cast<size_t>(held.end() - at) > LineSearch::held_back + 1)
+        at = search.search(at, at + LineSearch::held_back + 1, false, false,
+                           GetParam());
+      search.search(at, held.end(), true, false, GetParam());
+      found.push_back(search.result(true));
+      for (const Annotation &annotation : found) {
+        ASSERT_TRUE(annotation.present);
+        EXPECT_STREQ(module_table[annotation.module].name, c.module);
+        EXPECT_EQ(static_cast<int>(annotation.ordinal), c.ordinal);
+        EXPECT_EQ(text_of(annotation), model::annotation(c.line));
+      }
+    }
+}
+
 // Names, separators and long numbers that straddle a piece's end at every
 // offset.
 TEST_P(LineSearchOnPath, CarriesNamesAndNumbersAcrossPieces) {
@@ -233,6 +281,32 @@ TEST_P(LineSearchOnPath, FindsAReferenceFarIntoALongLine) {
   EXPECT_EQ(search_in_pieces(line, 8, 8, GetParam()), expected);
 }
 
+// Whatever lies past a line's end, where word loads may reach, never
+// counts: line ends that a byte after them would complete (a name, a digit
+// run, the start of the marker, a CR), at every offset across the steps of
+// the finders, followed by bytes that would change them.
+TEST_P(LineSearchOnPath, NeverCountsTheBytesPastTheLine) {
+  const std::string_view fills[] = {"9", "\n", "\x1a", "imp GDI.1\r\n"};
+  const std::string_view ends[] = {
+      "imp GD",      "imp GDI",         "imp GDI.",     "imp GDI.1",
+      "imp GDI.12",  "imp GDI. -4",     "imp GDI.0 im", "imp GDI.0",
+      "imp GDI.1\r", "imp USER.2 KERNE"};
+  for (std::string_view fill : fills)
+    for (std::string_view tail : ends)
+      for (size_t offset = 0; offset < 72; ++offset) {
+        const std::string line = std::string(offset, 'x') + std::string(tail);
+        SCOPED_TRACE(line);
+        const std::string expected = model::annotation(line);
+        ASSERT_EQ(search_whole(line, GetParam(), true, fill), expected);
+        ASSERT_EQ(search_whole(line, GetParam(), false, fill), expected);
+        if (line.size() > LineSearch::held_back + 1)
+          ASSERT_EQ(search_in_pieces(line, LineSearch::held_back + 1,
+                                     LineSearch::held_back + 1, GetParam(),
+                                     fill),
+                    expected);
+      }
+}
+
 TEST_P(LineSearchOnPath, StartLineForgetsThePreviousLine) {
   const Held first("imp KERNEL.3");
   const Held second("imp KERNEL.0");
@@ -243,27 +317,6 @@ TEST_P(LineSearchOnPath, StartLineForgetsThePreviousLine) {
   search.search(second.begin(), second.end(), true, true, GetParam());
   EXPECT_EQ(text_of(search.result(true)), "");
 }
-
-#if defined(__x86_64__)
-// The sum of a number's digit values in vector lanes, which the short
-// lines of the AVX2 path take, against the one in a word, for numbers of
-// every length up to eight digits, their first digit in the lowest byte.
-TEST(DigitValues, TheLanesAddUpAsTheWordDoes) {
-  if (!can_run(Isa::avx2))
-    GTEST_SKIP() << "this processor lacks AVX2";
-  for (uint32_t number = 0; number < 100000000; number += 9973) {
-    for (int first : {0, 1, 4, 7}) {
-      uint64_t values = 0;
-      uint32_t rest = number;
-      for (int k = 7; k >= first; --k, rest /= 10)
-        values |= uint64_t{rest % 10} << (8 * k);
-      const uint32_t expected = line_words::digit_values(values);
-      ASSERT_EQ(name_finder_avx2::digit_values_in_lanes(values), expected)
-          << number << " from byte " << first;
-    }
-  }
-}
-#endif
 
 INSTANTIATE_TEST_SUITE_P(Finders, LineSearchOnPath,
                          testing::Values(Isa::avx2, Isa::sse2, Isa::scalar),

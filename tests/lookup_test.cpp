@@ -192,4 +192,35 @@ TEST(FindOrdinalName, GivesTheRowNameOrNothing) {
   }
 }
 
+// Whether two annotations say the same, field by field.
+bool same(const Annotation &a, const Annotation &b) {
+  return a.present == b.present && a.name == b.name && a.length == b.length &&
+         a.module == b.module && a.ordinal == b.ordinal;
+}
+
+// Through the memo of the last lookup of each module, every ordinal of
+// every module gives what the lookup gives, when first looked up and when
+// repeated, with the modules taking turns; and the annotation names the
+// module and ordinal it was looked up with.
+TEST(LookupMemo, GivesWhatTheLookupGives) {
+  lookup::Memo memo;
+  int mismatches = 0;
+  for (int32_t ordinal = INT16_MIN; ordinal <= INT16_MAX; ++ordinal) {
+    const auto o = static_cast<int16_t>(ordinal);
+    if (o == 0)
+      continue; // no ordinal is looked up
+    for (int16_t module = 0; module < module_count; ++module)
+      for (int time = 0; time < 2; ++time) {
+        const Annotation direct = lookup::annotation_in(module, o);
+        const Annotation memoised = lookup::annotation_in(module, o, &memo);
+        if ((!same(direct, memoised) || direct.module != module ||
+             direct.ordinal != o) &&
+            ++mismatches <= 5)
+          ADD_FAILURE() << module_table[module].name << " " << ordinal
+                        << (time == 0 ? " first" : " again");
+      }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 } // namespace

@@ -94,11 +94,11 @@ TEST_P(ObserverTest, NotesEachAnnotationWithItsLine) {
         const AnnotationObserver observer{&notes, collect};
         std::vector<unsigned char> in(capacity);
         std::vector<unsigned char> out(capacity);
-        ASSERT_EQ(run_filter_with({&streams, Streams::read, Streams::write},
-                                  {in.data(), in.size(), out.data(),
-                                   out.size()},
-                                  GetParam(), &observer),
-                  FilterResult::finished);
+        ASSERT_EQ(
+            run_filter_with({&streams, Streams::read, Streams::write},
+                            {in.data(), in.size(), out.data(), out.size()},
+                            GetParam(), &observer),
+            FilterResult::finished);
         const auto where = testing::Message()
                            << "input of " << input.size() << " bytes, buffers "
                            << capacity << ", reads " << read_size;

@@ -1,13 +1,10 @@
-// How every table source lays out its rows. A source lists a module's
-// rows as written, ordinal and name; at compile time they become the
-// module's `ModuleRows`, whose names all lie in one pool padded at its end,
-// so that an annotation can copy a name in one fixed-size move, each name
-// after a byte holding its length (name_length_of).
+// How a table source lists a module's rows: ordinal and name, as written,
+// in ascending ordinal order. The directory (module_directory.h) takes
+// them from its list of modules and derives all the rest at compile time.
 #pragma once
 
-#include "../module_directory.h"
-
 #include <stddef.h>
+#include <stdint.h>
 
 namespace tables {
 
@@ -17,74 +14,39 @@ struct ListedRow {
   const char *name;
 };
 
-// True when `rows` has exactly `expected` entries, every ordinal is at least
-// 1, the ordinals rise strictly, and each name fits a fixed-size copy.
-template <size_t N>
-constexpr bool rows_are_valid(const ListedRow (&rows)[N], int16_t expected) {
-  if (N != static_cast<size_t>(expected))
-    return false;
-  for (size_t i = 0; i < N; ++i) {
-    if (rows[i].ordinal < 1 || rows[i].name == nullptr)
-      return false;
-    if (i > 0 && rows[i].ordinal <= rows[i - 1].ordinal)
-      return false;
-    size_t length = 0;
-    while (rows[i].name[length] != '\0')
-      ++length;
-    if (length == 0 || length > name_copy_size)
-      return false;
-  }
-  return true;
+// A module of the directory's list: the name lines are searched for, and
+// its rows, whose count comes from the array itself.
+struct ListedModule {
+  const ListedRow *rows;
+  int16_t count;
+  const char *name;
+
+  template <size_t N>
+  constexpr ListedModule(const ListedRow (&listed)[N], const char *module_name)
+      : rows(listed), count(static_cast<int16_t>(N)), name(module_name) {}
+};
+
+constexpr size_t length_of(const char *text) {
+  size_t n = 0;
+  while (text[n] != '\0')
+    ++n;
+  return n;
 }
 
-// The bytes of the names of `rows`, each with its length before it and
-// its terminating NUL after it.
-template <size_t N> constexpr size_t pool_size(const ListedRow (&rows)[N]) {
-  size_t size = 0;
-  for (const ListedRow &row : rows) {
-    size_t length = 0;
-    while (row.name[length] != '\0')
-      ++length;
-    size += 1 + length + 1;
+// True when every ordinal of `module` is at least 1, the ordinals rise
+// strictly, and each name is 1 to `longest` bytes.
+constexpr bool rows_are_valid(const ListedModule &module, size_t longest) {
+  for (int16_t i = 0; i < module.count; ++i) {
+    const ListedRow &row = module.rows[i];
+    if (row.ordinal < 1 || row.name == nullptr)
+      return false;
+    if (i > 0 && row.ordinal <= module.rows[i - 1].ordinal)
+      return false;
+    const size_t length = length_of(row.name);
+    if (length == 0 || length > longest)
+      return false;
   }
-  return size;
-}
-
-// The names one after another, each after a byte that holds its length,
-// and `name_copy_size` bytes after the last, which a fixed-size copy of it
-// may read.
-template <size_t Size> struct NamePool { char text[Size + name_copy_size]; };
-
-template <auto &rows> constexpr NamePool<pool_size(rows)> pool_of() {
-  NamePool<pool_size(rows)> pool{};
-  size_t at = 0;
-  for (const ListedRow &row : rows) {
-    size_t length = 0;
-    while (row.name[length] != '\0')
-      ++length;
-    pool.text[at++] = static_cast<char>(length);
-    for (size_t k = 0; k < length; ++k)
-      pool.text[at++] = row.name[k];
-    pool.text[at++] = '\0';
-  }
-  return pool;
-}
-
-template <auto &rows> inline constexpr auto pool = pool_of<rows>();
-
-// The module's rows, with names in `pool<rows>`.
-template <size_t N, auto &rows> constexpr ModuleRows<N> module_rows() {
-  static_assert(sizeof rows / sizeof rows[0] == N);
-  ModuleRows<N> built{};
-  size_t at = 0;
-  for (size_t i = 0; i < N; ++i) {
-    size_t length = 0;
-    while (rows[i].name[length] != '\0')
-      ++length;
-    built.entries[i] = {rows[i].ordinal, &pool<rows>.text[at + 1]};
-    at += 1 + length + 1;
-  }
-  return built;
+  return module.count > 0;
 }
 
 } // namespace tables

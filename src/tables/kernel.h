@@ -1,9 +1,11 @@
 // Ordinal-to-name rows of module KERNEL, in ascending ordinal order.
+#pragma once
+
 #include "tables.h"
 
 namespace tables {
 
-constexpr ListedRow kernel_listed[] = {
+inline constexpr ListedRow kernel[] = {
     {1, "FATALEXIT"},
     {2, "EXITKERNEL"},
     {3, "GETVERSION"},
@@ -198,8 +200,5 @@ constexpr ListedRow kernel_listed[] = {
     {206, "ALLOCSELECTORARRAY"},
     {207, "ISDBCSLEADBYTE"},
 };
-static_assert(rows_are_valid(kernel_listed, kernel_rows));
-constexpr ModuleRows<kernel_rows> kernel_module =
-    module_rows<kernel_rows, kernel_listed>();
 
 } // namespace tables

@@ -1,9 +1,11 @@
 // Ordinal-to-name rows of module GDI, in ascending ordinal order.
+#pragma once
+
 #include "tables.h"
 
 namespace tables {
 
-constexpr ListedRow gdi_listed[] = {
+inline constexpr ListedRow gdi[] = {
     {1, "SETBKCOLOR"},
     {2, "SETBKMODE"},
     {3, "SETMAPMODE"},
@@ -240,7 +242,5 @@ constexpr ListedRow gdi_listed[] = {
     {450, "POLYPOLYGON"},
     {451, "CREATEPOLYPOLYGONRGN"},
 };
-static_assert(rows_are_valid(gdi_listed, gdi_rows));
-constexpr ModuleRows<gdi_rows> gdi_module = module_rows<gdi_rows, gdi_listed>();
 
 } // namespace tables

@@ -1,9 +1,11 @@
 // Ordinal-to-name rows of module USER, in ascending ordinal order.
+#pragma once
+
 #include "tables.h"
 
 namespace tables {
 
-constexpr ListedRow user_listed[] = {
+inline constexpr ListedRow user[] = {
     {1, "MESSAGEBOX"},
     {2, "OLDEXITWINDOWS"},
     {3, "ENABLEOEMLAYER"},
@@ -393,8 +395,5 @@ constexpr ListedRow user_listed[] = {
     {519, "WNETGETERROR"},
     {520, "WNETGETERRORTEXT"},
 };
-static_assert(rows_are_valid(user_listed, user_rows));
-constexpr ModuleRows<user_rows> user_module =
-    module_rows<user_rows, user_listed>();
 
 } // namespace tables

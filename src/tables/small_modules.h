@@ -1,12 +1,14 @@
 // Ordinal-to-name rows of the ten smaller modules, LZEXPAND to SYSTEM, in
 // directory order. Each array is in ascending ordinal order. The short
 // arrays are kept one row per line like the large ones.
+#pragma once
+
 #include "tables.h"
 
 namespace tables {
 
 // clang-format off
-constexpr ListedRow lzexpand_listed[] = {
+inline constexpr ListedRow lzexpand[] = {
     {1, "LZCOPY"},
     {2, "LZOPENFILE"},
     {3, "LZINIT"},
@@ -16,12 +18,9 @@ constexpr ListedRow lzexpand_listed[] = {
     {7, "WEP"},
 };
 // clang-format on
-static_assert(rows_are_valid(lzexpand_listed, lzexpand_rows));
-constexpr ModuleRows<lzexpand_rows> lzexpand_module =
-    module_rows<lzexpand_rows, lzexpand_listed>();
 
 // clang-format off
-constexpr ListedRow wifeman_listed[] = {
+inline constexpr ListedRow wifeman[] = {
     {1, "FDILOADFONTFILE"},
     {2, "FDIUNLOADFONTFILE"},
     {3, "FDIQUERYFACES"},
@@ -92,12 +91,9 @@ constexpr ListedRow wifeman_listed[] = {
     {151, "DELAYEDINIT"},
 };
 // clang-format on
-static_assert(rows_are_valid(wifeman_listed, wifeman_rows));
-constexpr ModuleRows<wifeman_rows> wifeman_module =
-    module_rows<wifeman_rows, wifeman_listed>();
 
 // clang-format off
-constexpr ListedRow win87em_listed[] = {
+inline constexpr ListedRow win87em[] = {
     {1, "__FPMATH"},
     {2, "WEP"},
     {3, "__WIN87EMINFO"},
@@ -105,12 +101,9 @@ constexpr ListedRow win87em_listed[] = {
     {5, "__WIN87EMSAVE"},
 };
 // clang-format on
-static_assert(rows_are_valid(win87em_listed, win87em_rows));
-constexpr ModuleRows<win87em_rows> win87em_module =
-    module_rows<win87em_rows, win87em_listed>();
 
 // clang-format off
-constexpr ListedRow winnls_listed[] = {
+inline constexpr ListedRow winnls[] = {
     {1, "INQUIREWINNLS"},
     {2, "HOOKKEYBOARDMESSAGE"},
     {6, "SENDIMEMESSAGE"},
@@ -131,12 +124,9 @@ constexpr ListedRow winnls_listed[] = {
     {27, "IMPSETDEFAULTIME"},
 };
 // clang-format on
-static_assert(rows_are_valid(winnls_listed, winnls_rows));
-constexpr ModuleRows<winnls_rows> winnls_module =
-    module_rows<winnls_rows, winnls_listed>();
 
 // clang-format off
-constexpr ListedRow beep_listed[] = {
+inline constexpr ListedRow beep[] = {
     {1, "OPENSOUND"},
     {2, "CLOSESOUND"},
     {3, "SETVOICEQUEUESIZE"},
@@ -158,12 +148,9 @@ constexpr ListedRow beep_listed[] = {
     {19, "WEP"},
 };
 // clang-format on
-static_assert(rows_are_valid(beep_listed, beep_rows));
-constexpr ModuleRows<beep_rows> beep_module =
-    module_rows<beep_rows, beep_listed>();
 
 // clang-format off
-constexpr ListedRow comm_listed[] = {
+inline constexpr ListedRow comm[] = {
     {1, "INICOM"},
     {2, "SETCOM"},
     {3, "SETQUE"},
@@ -184,12 +171,9 @@ constexpr ListedRow comm_listed[] = {
     {18, "REACTIVATEOPENCOMMPORTS"},
 };
 // clang-format on
-static_assert(rows_are_valid(comm_listed, comm_rows));
-constexpr ModuleRows<comm_rows> comm_module =
-    module_rows<comm_rows, comm_listed>();
 
 // clang-format off
-constexpr ListedRow egcn4_listed[] = {
+inline constexpr ListedRow egcn4[] = {
     {1, "BITBLT"},
     {2, "COLORINFO"},
     {3, "CONTROL"},
@@ -228,12 +212,9 @@ constexpr ListedRow egcn4_listed[] = {
     {500, "USERREPAINTDISABLE"},
 };
 // clang-format on
-static_assert(rows_are_valid(egcn4_listed, egcn4_rows));
-constexpr ModuleRows<egcn4_rows> egcn4_module =
-    module_rows<egcn4_rows, egcn4_listed>();
 
 // clang-format off
-constexpr ListedRow keyboard_listed[] = {
+inline constexpr ListedRow keyboard[] = {
     {1, "INQUIRE"},
     {2, "ENABLE"},
     {3, "DISABLE"},
@@ -255,12 +236,9 @@ constexpr ListedRow keyboard_listed[] = {
     {136, "ENABLEKBSYSREQ"},
 };
 // clang-format on
-static_assert(rows_are_valid(keyboard_listed, keyboard_rows));
-constexpr ModuleRows<keyboard_rows> keyboard_module =
-    module_rows<keyboard_rows, keyboard_listed>();
 
 // clang-format off
-constexpr ListedRow mouse_listed[] = {
+inline constexpr ListedRow mouse[] = {
     {1, "INQUIRE"},
     {2, "ENABLE"},
     {3, "DISABLE"},
@@ -268,12 +246,9 @@ constexpr ListedRow mouse_listed[] = {
     {5, "WEP"},
 };
 // clang-format on
-static_assert(rows_are_valid(mouse_listed, mouse_rows));
-constexpr ModuleRows<mouse_rows> mouse_module =
-    module_rows<mouse_rows, mouse_listed>();
 
 // clang-format off
-constexpr ListedRow system_listed[] = {
+inline constexpr ListedRow system[] = {
     {1, "INQUIRESYSTEM"},
     {2, "CREATESYSTEMTIMER"},
     {3, "KILLSYSTEMTIMER"},
@@ -289,8 +264,5 @@ constexpr ListedRow system_listed[] = {
     {20, "A20_PROC"},
 };
 // clang-format on
-static_assert(rows_are_valid(system_listed, system_rows));
-constexpr ModuleRows<system_rows> system_module =
-    module_rows<system_rows, system_listed>();
 
 } // namespace tables
