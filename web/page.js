@@ -1,16 +1,17 @@
 "use strict";
 // The page's script. The filter (the WebAssembly module inlined below the
 // page) runs in a worker made from this script's own text, so the page
-// never waits for it. The worker reads the listing in slices, hands them
-// to the module, and collects the output as a blob for the download, or
-// streams it into a file the user chose. The module reports each
+// never waits for it. The listing goes to the module in slices; its output
+// comes back to the page in pieces, made into a blob for the download, or
+// goes straight into a file the user chose. The module reports each
 // annotation and, every so many lines, where a line starts: from those the
 // page builds the summary and a view of the whole output that reads only
 // the lines on screen.
 //
 // Where the browser can suspend WebAssembly (JavaScript Promise
-// Integration), the module waits while a slice is read or a piece is
-// saved; elsewhere the worker reads with FileReaderSync.
+// Integration), the page reads the file for the worker and the module
+// waits while a slice comes or a piece is saved; elsewhere the worker
+// reads with FileReaderSync.
 (() => {
   const inWorker = typeof document === "undefined";
   const MiB = 1024 * 1024;
@@ -27,9 +28,8 @@
   const outputPiece = 16 * MiB;
   // How often the worker says how far it has got.
   const progressMilliseconds = 100;
-  // The output lines whose start the module marks (line_marks.h), and the
-  // most bytes between a mark and the end of the lines after it but the
-  // last before the next mark.
+  // Of the lines whose start the module marks (line_marks.h), all but the
+  // last before the next mark end within this many bytes of the mark.
   const markSpanBytes = 65536;
 
   // --- Sources: each gives the input in pieces. -------------------------
@@ -146,7 +146,6 @@
     return {
       name: "pasted.txt",
       size: text.length, // in characters: for the progress only
-      unit: "characters",
       next() {
         if (at >= text.length) return null;
         let end = Math.min(text.length, at + textPiece);
