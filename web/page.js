@@ -1074,7 +1074,7 @@
       const own = length - (added ? added.length : 0);
       const shown = Math.min(own, shownLineBytes);
       const row = element("div", { className: "line" },
-        element("span", { className: "number", ariaHidden: "true", style: `width: ${this.digits + 1}ch` }, String(line)),
+        element("span", { className: "number", ariaHidden: "true", style: `width: ${this.digits}ch` }, String(line)),
         element("span", { className: "text" }, visible(asText.decode(text.subarray(0, shown)))));
       row.dataset.line = String(line);
       if (own > shown)
