@@ -12,8 +12,10 @@ here=$(cd "${0%/*}" && pwd)
 command -v node >/dev/null 2>&1 || { echo "skipped: node is not installed (Debian package nodejs)"; exit 77; }
 major=$(node -p 'process.versions.node.split(".")[0]')
 [ "$major" -ge 18 ] || { echo "skipped: node $(node --version) is older than 18"; exit 77; }
-[ -f "$here/node_modules/playwright-core/package.json" ] ||
-  { echo "skipped: no playwright-core in $here/node_modules (run npm ci there)"; exit 77; }
+for module in playwright-core axe-core; do
+  [ -f "$here/node_modules/$module/package.json" ] ||
+    { echo "skipped: no $module in $here/node_modules (run npm ci there)"; exit 77; }
+done
 browser=${ORDNAMES_CHROMIUM:-}
 if [ -n "$browser" ]; then
   [ -x "$browser" ] || { echo "skipped: ORDNAMES_CHROMIUM=$browser is not a program"; exit 77; }

@@ -2,24 +2,33 @@
 //   node web_test.mjs MODE PAGE CASE_DIRECTORY LONG_CASE_DIRECTORY EXAMPLES [NATIVE]
 // MODE is one of
 //   cases      every case of the end-to-end table through the page, by file
-//              drop and (where its bytes survive a text box) by paste; the
-//              download must be the expected output, byte for byte; and
-//              by drop again in the worker of browsers that cannot suspend
-//              WebAssembly
-//   large      a generated listing of 64 MiB by the file chooser, against
-//              the native program's output; prints the throughput ratio;
-//              and a read error part way through it, in the worker, whose
-//              partial output must be the native program's for the bytes
-//              read before
+//              drop and (where its bytes survive a text box) by paste, and
+//              by drop again with the worker reading without suspending;
+//              the download must be the expected output, byte for byte,
+//              and the summary's counts those of the case
+//   controls   on small inputs: stop, a new file during a run, several
+//              files, an empty paste, nothing read, the summary's links, its
+//              CSV, the copy, and the view's search, line box and switch to
+//              annotated lines
+//   large      a generated listing of 64 MiB by the file chooser, in both
+//              read paths, against the native program's output, with the
+//              longest task the page ran; a file that is cut short,
+//              appended to or overwritten while it is read, in both paths;
+//              a 50 MB paste; and the time table: from handing over a
+//              64 MiB CR LF listing to the download ready, the page against
+//              the native program, median of 3
 //   streaming  a 200 MiB listing, sampling the JS heap (DevTools protocol)
-//              and the module's memory, which must stay bounded, and the
-//              page's answer time, which must stay short
-//   offline    from file:// (also in the worker) and from a local server,
-//              no request but the page itself
+//              and the module's memory, which must stay bounded, counting
+//              the status line's announcements, and timing the page's
+//              answers
+//   offline    from file:// (also reading without suspending) and from a
+//              local server, no request but the page itself; served, the
+//              output saved straight into a file in both read paths
 //   screens    screenshots of the empty page, a finished run and an error,
 //              checked for what must be on them; keyboard, narrow window,
-//              200% zoom, dark scheme. They are left in web-screenshots/
-//              under the working directory.
+//              200% zoom, dark scheme; axe before, during and after a run,
+//              light and dark, at 360 pixels and at 200% zoom. They are
+//              left in web-screenshots/ under the working directory.
 // Chromium is ORDNAMES_CHROMIUM (run.sh finds it).
 import { chromium } from "playwright-core";
 import { spawnSync } from "node:child_process";
@@ -28,6 +37,7 @@ import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
+import { createRequire } from "node:module";
 import { pathToFileURL } from "node:url";
 
 const [mode, pagePath, casesDir, longCasesDir, examplesDir, nativeProgram] =
@@ -68,7 +78,42 @@ async function launch() {
   });
 }
 
+// What the tests watch on every page, from its start: the page's long
+// tasks, the changes of its status line, when a listing was handed over
+// and when the download was ready.
+function watchThePage() {
+  if (window.watched) return;
+  const watch = (window.watched = { tasks: [], statusChanges: 0, givenAt: 0, readyAt: 0 });
+  new PerformanceObserver((list) => {
+    for (const task of list.getEntries()) watch.tasks.push([task.startTime, task.duration]);
+  }).observe({ type: "longtask", buffered: true });
+  document.addEventListener("DOMContentLoaded", () => {
+    new MutationObserver((records) => (watch.statusChanges += records.length))
+      .observe(document.getElementById("status"), { childList: true, characterData: true, subtree: true });
+    new MutationObserver(() => {
+      if (document.getElementById("download").getAttribute("href") !== "#") watch.readyAt = performance.now();
+    }).observe(document.getElementById("download"), { attributes: true, attributeFilter: ["href"] });
+  });
+  const given = () => (watch.givenAt = performance.now());
+  document.addEventListener("change", (event) => event.target.id === "file-input" && given(), true);
+  document.addEventListener("click", (event) => event.target.id === "paste-run" && given(), true);
+  document.addEventListener("drop", given, true);
+}
+
+// Starts watching afresh; then, after a run, the longest task since.
+const rewatch = (page) => page.evaluate(() => {
+  window.watched.tasks = [];
+  window.watched.statusChanges = 0;
+  window.watched.readyAt = 0;
+});
+const watched = (page) => page.evaluate(() => ({
+  ...window.watched,
+  longest: Math.max(0, ...window.watched.tasks.map((t) => t[1])),
+  seconds: (window.watched.readyAt - window.watched.givenAt) / 1000,
+}));
+
 async function openPage(context, url = pageURL) {
+  await context.addInitScript(watchThePage);
   const page = await context.newPage();
   page.on("pageerror", (error) => check(false, `script error on the page: ${error.message}`));
   await page.goto(url);
@@ -80,7 +125,7 @@ async function finishedRun(page, action, timeout = 60000) {
   await page.evaluate(() => (document.body.dataset.state = "idle"));
   await action();
   await page.waitForFunction(
-    () => ["done", "failed"].includes(document.body.dataset.state), null, { timeout });
+    () => ["done", "failed", "stopped"].includes(document.body.dataset.state), null, { timeout });
   return page.evaluate(() => document.body.dataset.state);
 }
 
@@ -184,6 +229,7 @@ function countsText(input, output) {
 // need not keep) and a lone CR do not survive; CR LF does, as the filter
 // ends a line at CR LF and at LF alike.
 function pasteable(bytes) {
+  if (bytes.length === 0) return "is empty, and the page refuses an empty paste";
   if (bytes.includes(0)) return "holds a NUL byte";
   for (let i = bytes.indexOf(0x0d); i >= 0; i = bytes.indexOf(0x0d, i + 1))
     if (bytes[i + 1] !== 0x0a) return "holds a CR that ends no line";
@@ -199,7 +245,7 @@ function pasteable(bytes) {
 // are none), ordinals in and out of the tables, signs and separators,
 // plain lines, LF and CR LF line ends and now and then a long line; the
 // same bytes every time.
-function writeListing(file, size) {
+function writeListing(file, size, crlfOnly = false) {
   const modules = ["GDI", "KERNEL", "USER", "LZEXPAND", "WIFEMAN", "WIN87EM", "WINNLS",
     "BEEP", "COMM", "EGCN4", "KEYBOARD", "MOUSE", "SYSTEM", "TOOLHELP", "USERS"];
   const separators = [".", ".", ".", ":", ". ", "_"];
@@ -231,7 +277,7 @@ function writeListing(file, size) {
       } else {
         line = `${at}  8B EC              mov     bp,sp`;
       }
-      text += line + (random(10) === 0 ? "\n" : "\r\n");
+      text += line + (random(10) === 0 && !crlfOnly ? "\n" : "\r\n");
     }
     const bytes = Buffer.from(text, "latin1").subarray(0, size - written);
     fs.writeSync(fd, bytes);
@@ -344,75 +390,187 @@ async function withoutSuspending(browser) {
   return context;
 }
 
+// The bytes read before a read error, as the page's error says.
+function bytesReadBefore(errorText) {
+  const said = errorText.match(/the first ([\d,]+) bytes? of/);
+  return said ? Number(said[1].replaceAll(",", "")) : errorText.includes("Nothing was read") ? 0 : null;
+}
+
+// The native program's output for the first `count` bytes of `input`.
+function nativePrefix(input, count, output) {
+  const prefix = path.join(work, "prefix.lst");
+  const fd = fs.openSync(input, "r");
+  const bytes = Buffer.alloc(count);
+  fs.readSync(fd, bytes, 0, count, 0);
+  fs.closeSync(fd);
+  fs.writeFileSync(prefix, bytes);
+  runNative(prefix, output);
+}
+
+// The peak resident memory of the page's renderer process (its worker
+// included), from the process's own record: the renderer that is new
+// since `before`.
+async function rendererPeak(browser, before) {
+  try {
+    const cdp = await browser.newBrowserCDPSession();
+    const { processInfo } = await cdp.send("SystemInfo.getProcessInfo");
+    await cdp.detach();
+    const ids = processInfo.filter((p) => p.type === "renderer" && !before.includes(p.id)).map((p) => p.id);
+    let peak = 0;
+    for (const id of ids) {
+      const status = fs.readFileSync(`/proc/${id}/status`, "utf-8");
+      peak = Math.max(peak, Number(status.match(/VmHWM:\s+(\d+) kB/)?.[1] ?? 0) * 1024);
+    }
+    return peak;
+  } catch {
+    return 0;
+  }
+}
+async function renderers(browser) {
+  try {
+    const cdp = await browser.newBrowserCDPSession();
+    const { processInfo } = await cdp.send("SystemInfo.getProcessInfo");
+    await cdp.detach();
+    return processInfo.filter((p) => p.type === "renderer").map((p) => p.id);
+  } catch {
+    return [];
+  }
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const longTaskLimit = 200;
+
 async function testLarge(browser) {
   if (!check(nativeProgram, "no native program given to compare with")) return;
   const input = path.join(work, "large.lst");
   const expected = path.join(work, "large.native");
   writeListing(input, 64 * MiB);
-  const nativeSeconds = runNative(input, expected);
-  const context = await browser.newContext({ acceptDownloads: true });
-  const page = await openPage(context);
-  // The page's time from the chosen file to the finished view, measured in
-  // the page, without the time the test takes to hand it the file.
-  await page.evaluate(() => {
-    document.getElementById("file-input").addEventListener("change", () => (window.chosenAt = performance.now()));
-    new MutationObserver(() => {
-      if (document.body.dataset.state === "done") window.doneAt ??= performance.now();
-    }).observe(document.body, { attributes: true });
-  });
-  const state = await chooseFile(page, input, 300000);
-  const pageSeconds = await page.evaluate(() => (window.doneAt - window.chosenAt) / 1000);
-  // The page's own time for the run, before it builds the view.
-  const runSeconds = Number((await page.textContent("#status")).match(/ in ([\d.]+) s\.$/)?.[1]);
-  if (check(state === "done", `large listing: the run ended ${state}: ${await page.textContent("#error")}`)) {
-    const got = await download(page, path.join(work, "large.page"));
-    check(got.name === "large.annotated.lst", `large listing: download named ${got.name}`);
-    sameFiles(got.file, expected, "64 MiB listing");
-    const shown = await page.locator("#view .line").count();
-    check(shown > 10000 && shown < 10000 + 5000, `large listing: the view holds ${shown} lines`);
-    check(/first 10,000 lines/.test(await page.textContent("#view-note")), "large listing: the view does not say it is cut");
-  }
-  // A read error part way through. The worker reads a file slice by slice,
-  // and a file that changes under it fails at the next slice: what was
-  // read before is offered, the native program's output for those bytes.
-  const changing = path.join(work, "changing.lst");
-  fs.copyFileSync(input, changing);
-  const workerContext = await withoutSuspending(browser);
-  const workerPage = await openPage(workerContext);
-  const failed = await finishedRun(workerPage, async () => {
-    await workerPage.setInputFiles("#file-input", changing);
-    await workerPage.waitForFunction(() => document.getElementById("progress").value > 2 * 1024 * 1024);
-    changeFile(changing, "more\r\n", true);
-  }, 300000);
-  const said = (await workerPage.textContent("#error")) ?? "";
-  const readBefore = said.match(/Everything read before the failure \(([\d,]+) bytes\)/);
-  if (check(failed === "failed" && readBefore, `a file changed while read: the run ended ${failed}: ${said}`)) {
-    const prefix = path.join(work, "prefix.lst");
-    const fd = fs.openSync(input, "r");
-    const bytes = Buffer.alloc(Number(readBefore[1].replaceAll(",", "")));
-    fs.readSync(fd, bytes, 0, bytes.length, 0);
-    fs.closeSync(fd);
-    fs.writeFileSync(prefix, bytes);
-    runNative(prefix, path.join(work, "prefix.native"));
-    check((await workerPage.textContent("#download-note")) === "(partial output)", "a file changed while read: the output is not offered as partial");
-    const got = await download(workerPage, path.join(work, "prefix.page"));
-    sameFiles(got.file, path.join(work, "prefix.native"), `the first ${bytes.length} bytes`);
-    console.log(`a file changed while read: ${bytes.length} bytes read before the failure, offered annotated as the native program writes them`);
-  }
-  await workerContext.close();
+  runNative(input, expected);
+  // The file that changes is large, so that the change comes long before
+  // the page has read to its end.
+  const source = path.join(work, "source.lst");
+  writeListing(source, 256 * MiB);
+  const paths = [["suspending", (b) => b.newContext({ acceptDownloads: true })], ["without suspending", withoutSuspending]];
+  for (const [way, makeContext] of paths) {
+    const context = await makeContext(browser);
+    const page = await openPage(context);
+    await rewatch(page);
+    const state = await chooseFile(page, input, 300000);
+    await new Promise((resolve) => setTimeout(resolve, 1000)); // and a while after
+    const seen = await watched(page);
+    if (check(state === "done", `64 MiB listing, ${way}: the run ended ${state}: ${await page.textContent("#error")}`)) {
+      const got = await download(page, path.join(work, "large.page"));
+      check(got.name === "large.annotated.lst", `64 MiB listing, ${way}: download named ${got.name}`);
+      sameFiles(got.file, expected, `64 MiB listing, ${way}`);
+      const first = await page.locator("#view .line").first().getAttribute("data-line");
+      check(first === "1", `64 MiB listing, ${way}: the view does not start at line 1`);
+    }
+    console.log(`64 MiB listing, ${way}: longest task ${seen.longest.toFixed(0)} ms`);
+    check(seen.longest <= longTaskLimit, `64 MiB listing, ${way}: a task of ${seen.longest.toFixed(0)} ms`);
 
-  const mb = (64 * MiB) / 1e6;
-  const speed = (seconds) => `${(mb / seconds).toFixed(0)} MB/s (${seconds.toFixed(2)} s)`;
-  console.log(`64 MiB listing: native ${speed(nativeSeconds)}; the page's run ${speed(runSeconds)}, ` +
-    `${(runSeconds / nativeSeconds).toFixed(1)} times the native time; from choosing the file to the finished view ` +
-    `${speed(pageSeconds)}, ${(pageSeconds / nativeSeconds).toFixed(1)} times`);
-  await context.close();
+    // A file that changes while it is read: never "done", and what is
+    // offered is the native program's output for the bytes read.
+    const changes = [
+      ["cut short", (file) => fs.truncateSync(file, 30 * 1000 * 1000)],
+      ["appended to", (file) => fs.appendFileSync(file, "more\r\n")],
+      // Near the end, which the page has not read when the change comes.
+      ["overwritten at the same size", (file) => {
+        const fd = fs.openSync(file, "r+");
+        fs.writeSync(fd, Buffer.alloc(MiB, "x"), 0, MiB, 250 * MiB);
+        fs.closeSync(fd);
+      }],
+    ];
+    const changing = path.join(work, "changing.lst");
+    for (const [how, change] of changes) {
+      fs.copyFileSync(source, changing);
+      const what = `a file ${how} while read, ${way}`;
+      const ended = await finishedRun(page, async () => {
+        await page.setInputFiles("#file-input", changing);
+        await page.waitForFunction(() => document.getElementById("progress").value > 2 * 1024 * 1024);
+        change(changing);
+        // The browser takes a file with another modification time than
+        // when it was chosen as changed; within one tick of the clock a
+        // change could go unseen.
+        const longAgo = new Date("2000-01-01T00:00:00Z");
+        fs.utimesSync(changing, longAgo, longAgo);
+      }, 300000);
+      const said = (await page.textContent("#error")) ?? "";
+      if (!check(ended === "failed" && /^Error reading changing\.lst/.test(said), `${what}: the run ended ${ended}: "${said}"`)) continue;
+      const read = bytesReadBefore(said);
+      if (!check(read !== null && read < 256 * MiB, `${what}: the page does not say how much was read: "${said}"`)) continue;
+      const offered = await page.locator("#download-line").isVisible();
+      check(offered === read > 0, `${what}: ${offered ? "a" : "no"} download after ${read} bytes read`);
+      if (read > 0 && offered) {
+        check((await page.textContent("#download-note")) === "(partial output)", `${what}: the output is not marked partial`);
+        nativePrefix(source, read, path.join(work, "prefix.native"));
+        const got = await download(page, path.join(work, "prefix.page"));
+        sameFiles(got.file, path.join(work, "prefix.native"), `${what}: the first ${read} bytes`);
+      }
+      console.log(`${what}: said so after ${read.toLocaleString("en")} bytes read, and offered their output`);
+    }
+    await context.close();
+  }
+
+  // A large paste: a bar, no long task, the native program's output.
+  {
+    const context = await browser.newContext({ acceptDownloads: true });
+    const page = await openPage(context);
+    const piece = fs.readFileSync(path.join(examplesDir, "sample.lst"), "latin1").replaceAll("\r\n", "\n");
+    const times = Math.ceil(50e6 / piece.length);
+    const pasted = path.join(work, "pasted.lst");
+    fs.writeFileSync(pasted, piece.repeat(times), "latin1");
+    runNative(pasted, path.join(work, "pasted.native"));
+    await page.evaluate(([text, n]) => {
+      document.getElementById("paste-box").open = true;
+      document.getElementById("paste-text").value = text.repeat(n);
+    }, [piece, times]);
+    // The text box lays out its text first.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 500)))));
+    await rewatch(page);
+    const state = await finishedRun(page, () => page.click("#paste-run"), 120000);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const seen = await watched(page);
+    if (check(state === "done", `50 MB paste: the run ended ${state}`))
+      sameFiles((await download(page, path.join(work, "pasted.page"))).file, path.join(work, "pasted.native"), "50 MB paste");
+    console.log(`50 MB paste: ${seen.seconds.toFixed(2)} s to the download, longest task ${seen.longest.toFixed(0)} ms`);
+    check(seen.longest <= longTaskLimit, `50 MB paste: a task of ${seen.longest.toFixed(0)} ms`);
+    await context.close();
+  }
+
+  // The time table: a 64 MiB CR LF listing, from handing it over to the
+  // download ready, against the native program from file to file.
+  const crlf = path.join(work, "crlf.lst");
+  writeListing(crlf, 64 * MiB, true);
+  const nativeTimes = [0, 1, 2].map(() => runNative(crlf, path.join(work, "crlf.native")));
+  console.log("time table (median of 3): input, read path, page, native, ratio, peak renderer memory, longest task");
+  for (const [way, makeContext] of paths) {
+    const before = await renderers(browser);
+    const context = await makeContext(browser);
+    const page = await openPage(context);
+    const times = [];
+    let longest = 0;
+    for (let i = 0; i < 3; i++) {
+      await rewatch(page);
+      const state = await chooseFile(page, crlf, 300000);
+      const seen = await watched(page);
+      check(state === "done", `64 MiB CR LF listing, ${way}: the run ended ${state}`);
+      times.push(seen.seconds);
+      longest = Math.max(longest, seen.longest);
+    }
+    const peak = await rendererPeak(browser, before);
+    const page_ = median(times);
+    const native = median(nativeTimes);
+    console.log(`  64 MiB CR LF, ${way}: ${page_.toFixed(3)} s, ${native.toFixed(3)} s, ${(page_ / native).toFixed(1)}x, ` +
+      `${peak ? `${(peak / MiB).toFixed(0)} MiB` : "unknown"}, ${longest.toFixed(0)} ms`);
+    await context.close();
+  }
 }
 
 async function testStreaming(browser) {
   const size = 200 * MiB;
   const input = path.join(work, "huge.lst");
   writeListing(input, size);
+  const renderersBefore = await renderers(browser);
   const context = await browser.newContext({ acceptDownloads: true });
   const page = await openPage(context);
   const devtools = await context.newCDPSession(page);
@@ -429,7 +587,6 @@ async function testStreaming(browser) {
       const usage = await devtools.send("Runtime.getHeapUsage");
       peakHeap = Math.max(peakHeap, usage.usedSize);
       peakBacking = Math.max(peakBacking, usage.backingStorageSize ?? 0);
-      // The page answers between the pieces it reads.
       const asked = process.hrtime.bigint();
       const wasm = Number(await page.evaluate(() => document.body.dataset.wasmMemory ?? 0));
       slowest = Math.max(slowest, Number(process.hrtime.bigint() - asked) / 1e6);
@@ -438,9 +595,12 @@ async function testStreaming(browser) {
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
   })();
+  await rewatch(page);
   const state = await chooseFile(page, input, 400000);
   running = false;
   await sampler;
+  const seen = await watched(page);
+  const peakRenderer = await rendererPeak(browser, renderersBefore);
   if (check(state === "done", `200 MiB listing: the run ended ${state}: ${await page.textContent("#error")}`) && nativeProgram) {
     const expected = path.join(work, "huge.native");
     runNative(input, expected);
@@ -449,14 +609,157 @@ async function testStreaming(browser) {
   }
   const m = (bytes) => `${(bytes / MiB).toFixed(1)} MiB`;
   console.log(`200 MiB listing, ${samples} samples: JS heap ${m(before.usedSize)} before, peak ${m(peakHeap)}; ` +
-    `array buffers peak ${m(peakBacking)}; module memory peak ${m(peakWasm)}; slowest answer ${slowest.toFixed(0)} ms`);
+    `array buffers peak ${m(peakBacking)}; module memory peak ${m(peakWasm)}; slowest answer ${slowest.toFixed(0)} ms; ` +
+    `${seen.statusChanges} status announcements; longest task ${seen.longest.toFixed(0)} ms; ` +
+    `peak renderer memory ${peakRenderer ? m(peakRenderer) : "unknown"}`);
   check(samples >= 5, "too few samples of the heap during the run");
   check(peakHeap < 48 * MiB, `the JS heap reached ${m(peakHeap)}`);
-  // Pieces already read wait for the garbage collector, which V8 runs as
-  // their memory grows.
   check(peakBacking < 96 * MiB, `array buffers reached ${m(peakBacking)}`);
   check(peakWasm > 0 && peakWasm <= 2 * MiB, `the module's memory was ${m(peakWasm)}`);
   check(slowest < 3000, `the page took ${slowest.toFixed(0)} ms to answer during the run`);
+  check(seen.statusChanges <= 30, `the status line changed ${seen.statusChanges} times`);
+  check(seen.longest <= longTaskLimit, `200 MiB listing: a task of ${seen.longest.toFixed(0)} ms`);
+  await context.close();
+}
+
+// Files of these bytes, dropped at once.
+async function dropFiles(page, files) {
+  await page.evaluate((list) => {
+    const dropped = new DataTransfer();
+    for (const [name, base64] of list)
+      dropped.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+    document.getElementById("drop-zone").dispatchEvent(
+      new DragEvent("drop", { dataTransfer: dropped, bubbles: true, cancelable: true }));
+  }, files.map(([name, bytes]) => [name, Buffer.from(bytes).toString("base64")]));
+}
+
+const startedRun = (page) => page.waitForFunction(() =>
+  document.body.dataset.state === "running" && document.getElementById("progress").value > 0);
+
+async function testControls(browser) {
+  const context = await browser.newContext({ acceptDownloads: true });
+  await context.grantPermissions(["clipboard-read", "clipboard-write"]).catch(() => {});
+  const page = await openPage(context);
+  const listing = fs.readFileSync(path.join(examplesDir, "sample.lst"));
+  const annotated = fs.readFileSync(path.join(examplesDir, "sample.annotated.lst"));
+  const big = path.join(work, "big.lst");
+  writeListing(big, 96 * MiB);
+
+  // Stop: the run ends, and nothing is offered.
+  await page.setInputFiles("#file-input", big);
+  await startedRun(page);
+  // Beside the bar: how far, how fast, how long yet.
+  await page.waitForFunction(() => document.getElementById("progress-text").textContent !== "");
+  const beside = await page.textContent("#progress-text");
+  check(/^[\d.,]+ MB of [\d.,]+ MB, [\d.,]+ MB\/s, about [\d,]+ s left$/.test(beside), `beside the bar: "${beside}"`);
+  await page.click("#stop");
+  await page.waitForFunction(() => document.body.dataset.state === "stopped");
+  check(/^Stopped: big\.lst was not annotated\.$/.test(await page.textContent("#status")), "stop: the status does not say so");
+  check(!(await page.locator("#download-line").isVisible()) && !(await page.locator("#stop").isVisible()),
+    "stop: a download or the stop button is still shown");
+
+  // A file whose output may pass what the browser keeps for a download:
+  // the page offers to save it to a file, and says so again if the
+  // download is chosen all the same (a sparse file, stopped at once).
+  const huge = path.join(work, "huge.lst");
+  fs.closeSync(fs.openSync(huge, "w"));
+  fs.truncateSync(huge, 450 * 1000 * 1000);
+  await page.setInputFiles("#file-input", huge);
+  await page.locator("#save-prompt").waitFor();
+  const offer = await page.textContent("#save-prompt");
+  check(/^huge\.lst is 450 MB: its output may be more than the browser keeps for a download\. Choose where to save huge\.annotated\.lst/.test(offer),
+    `a 450 MB listing: the page offers "${offer}"`);
+  await page.click("#download-anyway");
+  await page.waitForFunction(() => document.body.dataset.state === "running");
+  const warned = await page.textContent("#notice");
+  check(await page.locator("#notice").isVisible() && /more than the browser keeps for a download/.test(warned) &&
+    /Save the output to a file as it is made/.test(warned), `a 450 MB listing: the page says "${warned}"`);
+  await page.click("#stop");
+  fs.rmSync(huge);
+
+  // A file given during a run replaces it; the page says so.
+  await page.setInputFiles("#file-input", big);
+  await startedRun(page);
+  let state = await finishedRun(page, () => dropFiles(page, [["sample.lst", listing]]));
+  check(state === "done" && (await page.textContent("#download")) === "Download sample.annotated.lst",
+    `a file during a run: the run ended ${state}, offering "${await page.textContent("#download")}"`);
+  check(/run before was stopped/.test(await page.textContent("#notice")), "a file during a run: the page does not say the run before was stopped");
+  check(fs.readFileSync((await download(page)).file).equals(annotated), "a file during a run: the download is not the example's output");
+
+  // Several files: the first is annotated, and the page says so.
+  state = await finishedRun(page, () => dropFiles(page, [["sample.lst", listing], ["other.lst", listing]]));
+  check(state === "done" && /2 files were given; only the first, sample\.lst, is annotated/.test(await page.textContent("#notice")),
+    `two files: the run ended ${state}, the notice says "${await page.textContent("#notice")}"`);
+
+  // An empty paste runs nothing.
+  await page.evaluate(() => (document.getElementById("paste-box").open = true));
+  await page.fill("#paste-text", "");
+  state = await finishedRun(page, () => page.click("#paste-run"));
+  check(state === "failed" && /no text to annotate/.test(await page.textContent("#error")) &&
+    !(await page.locator("#download-line").isVisible()), `an empty paste: the run ended ${state}, or offers a download`);
+
+  // Pasted text can be copied; the clipboard gets the output.
+  state = await pasteText(page, listing.toString("utf-8"));
+  if (check(state === "done" && await page.locator("#copy").isVisible(), "a paste: no copy button")) {
+    await page.click("#copy");
+    await page.waitForFunction(() => document.getElementById("action-result").textContent !== "");
+    const said = await page.textContent("#action-result");
+    const copied = await page.evaluate(() => navigator.clipboard.readText().catch((error) => `(unread: ${error.message})`));
+    check(/^Copied the output/.test(said) && copied === annotated.toString("latin1"),
+      `the copy: "${said}", the clipboard holds ${copied.length} characters, not the output`);
+  }
+
+  // A byte-order mark at a line's start stays in the view.
+  await dropBytes(page, "bom.lst", Buffer.from("\ufeffcall imp KERNEL.3\r\n", "utf-8"));
+  const bomLine = await page.textContent("#view .line .text");
+  check(bomLine.startsWith("\u2039BOM\u203a"), `a byte-order mark: the view shows "${bomLine}"`);
+
+  // The summary of a reference at the end of a 1 MiB line, as CSV.
+  const longCase = fs.readFileSync(path.join(longCasesDir, "long_ref_at_end.in"));
+  state = await dropBytes(page, "long.lst", longCase);
+  const [csvDownload] = await Promise.all([page.waitForEvent("download"), page.click("#csv")]);
+  const csv = fs.readFileSync(await csvDownload.path(), "latin1").split("\r\n");
+  check(csvDownload.suggestedFilename() === "long.summary.csv", `the CSV is named ${csvDownload.suggestedFilename()}`);
+  check(csv[0] === "module,ordinal,name,lines,first line" && csv.includes("KERNEL,3,GETVERSION,1,1"),
+    `the CSV of a reference at the end of a long line: ${csv.slice(0, 4).join(" / ")}`);
+
+  // The example: Enter on a summary link puts the focus on its line.
+  state = await dropBytes(page, "sample.lst", listing);
+  const link = page.locator("#summary a.line-link").first();
+  const target = (await link.textContent()).replace(/\D/g, "");
+  await link.focus();
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => document.activeElement.classList.contains("line"));
+  check(await page.evaluate(() => document.activeElement.dataset.line) === target, "a summary link: the focus is not on its line");
+
+  // The view of a large output: the line box, the search and the
+  // annotated lines alone.
+  state = await chooseFile(page, big, 300000);
+  check(state === "done", `96 MiB listing: the run ended ${state}`);
+  const lineShown = (n) => page.locator(`#view .line[data-line="${n}"]`);
+  await page.fill("#go-line", "1000000");
+  await page.click("#go-form button");
+  await page.waitForFunction(() => document.activeElement.dataset?.line === "1000000");
+  const jumped = await lineShown(1000000).textContent();
+  const bigLines = fs.readFileSync(big, "latin1").split("\n");
+  check(jumped.includes(bigLines[999999].replace(/\r$/, "").slice(0, 40)), `line 1,000,000 shows "${jumped.slice(0, 60)}"`);
+  // The search goes on from the line at the top of the view, through the
+  // output, which has the names the input has not.
+  const top = Number(await page.locator("#view .line").first().getAttribute("data-line"));
+  await page.fill("#find-text", "getversion");
+  await page.click("#find-form button");
+  await page.waitForFunction(() => /found on line|is not in/.test(document.getElementById("find-result").textContent));
+  const found = Number((await page.textContent("#find-result")).match(/line ([\d,]+)/)?.[1].replaceAll(",", ""));
+  runNative(big, path.join(work, "big.native"));
+  const outputLines = fs.readFileSync(path.join(work, "big.native"), "latin1").split("\r\n");
+  const expectedFound = outputLines.findIndex((line, i) => i + 1 >= top && line.includes("GETVERSION")) + 1;
+  check(found === expectedFound, `the search from line ${top} found line ${found}, not ${expectedFound}`);
+  await page.waitForFunction((n) => document.querySelector(`#view .line[data-line="${n}"]`), found);
+  check(/GETVERSION/.test(await lineShown(found).textContent()), `the line found, ${found}, does not hold the word`);
+  await page.check("#only-annotated");
+  await page.waitForFunction(() => document.querySelectorAll("#view .line").length > 0 &&
+    [...document.querySelectorAll("#view .line")].every((row) => row.querySelector("ins")));
+  check(/annotated lines of/.test(await page.textContent("#view-note")), "annotated lines only: the view does not say so");
   await context.close();
 }
 
@@ -488,6 +791,12 @@ async function offlineRun(browser, url, inWorker = false) {
 }
 
 async function testOffline(browser) {
+  // One file, small, that allows nothing it does not need.
+  const html = fs.readFileSync(pagePath, "utf-8");
+  check(html.length < 200 * 1024, `the page is ${html.length} bytes`);
+  const policy = html.match(/http-equiv="Content-Security-Policy" content="([^"]+)"/)?.[1] ?? "";
+  for (const rule of ["default-src 'none'", "form-action 'none'", "base-uri 'none'"])
+    check(policy.split("; ").includes(rule), `the page's policy lacks ${rule}: ${policy}`);
   await offlineRun(browser, pageURL);
   await offlineRun(browser, pageURL, true);
   // Served, the same page; the server answers every other path with 404,
@@ -503,9 +812,57 @@ async function testOffline(browser) {
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   try {
-    await offlineRun(browser, `http://127.0.0.1:${server.address().port}/ordnames.html`);
+    const url = `http://127.0.0.1:${server.address().port}/ordnames.html`;
+    await offlineRun(browser, url);
+    await savedRuns(browser, url);
   } finally {
     server.close();
+  }
+}
+
+// The output saved straight into a file, in both read paths. The file
+// picker, which a headless browser cannot show, is stood in for by a file
+// of the page's own private storage (which needs a page that is served):
+// a real file handle, written through the same calls.
+async function savedRuns(browser, url) {
+  if (!nativeProgram) return;
+  const input = path.join(work, "saved.lst");
+  writeListing(input, 24 * MiB);
+  runNative(input, path.join(work, "saved.native"));
+  const expected = digest(path.join(work, "saved.native"));
+  for (const [way, makeContext] of [["suspending", (b) => b.newContext()], ["without suspending", withoutSuspending]]) {
+    const context = await makeContext(browser);
+    await context.addInitScript(() => {
+      window.showSaveFilePicker = async ({ suggestedName }) =>
+        (await navigator.storage.getDirectory()).getFileHandle(suggestedName, { create: true });
+    });
+    const requests = [];
+    context.on("request", (request) => requests.push(request.url()));
+    const page = await openPage(context, url);
+    if (!check(await page.locator("#save-choice").isVisible(), `saving, ${way}: no choice to save to a file`)) continue;
+    await page.check("#save-choice");
+    const state = await finishedRun(page, async () => {
+      await page.setInputFiles("#file-input", input);
+      // Where the way the listing came gave the page no user action to
+      // open the picker with, it asks for a click first.
+      await page.waitForFunction(() => !document.getElementById("save-prompt").hidden || document.body.dataset.state !== "idle");
+      if (await page.locator("#save-as").isVisible()) await page.click("#save-as");
+    }, 120000);
+    const status = await page.textContent("#status");
+    if (check(state === "done", `saving, ${way}: the run ended ${state}: ${await page.textContent("#error")}`)) {
+      check(/saved to saved\.annotated\.lst\.$/.test(status), `saving, ${way}: the status says "${status}"`);
+      check(!(await page.locator("#download-line").isVisible()), `saving, ${way}: a download is offered as well`);
+      const saved = await page.evaluate(async () => {
+        const file = await (await (await navigator.storage.getDirectory()).getFileHandle("saved.annotated.lst")).getFile();
+        const hash = new Uint8Array(await crypto.subtle.digest("SHA-256", await file.arrayBuffer()));
+        return [...hash].map((b) => b.toString(16).padStart(2, "0")).join("");
+      });
+      check(saved === expected, `saving, ${way}: the file saved is not the native program's output`);
+      check(await page.locator("#view .line").count() > 0, `saving, ${way}: no view of the file saved`);
+    }
+    check(requests.every((r) => r === url || r.startsWith("blob:")), `saving, ${way}: requests ${requests.join(", ")}`);
+    console.log(`saved to a file, ${way}: the native program's output`);
+    await context.close();
   }
 }
 
@@ -517,7 +874,8 @@ function exampleCounts() {
   const input = split("sample.lst");
   const output = split("sample.annotated.lst");
   const added = output.filter((line, i) => line.length > (input[i] ?? "").length);
-  return { lines: output.length - 1, annotated: added.length, unknown: added.filter((l) => l.endsWith(" (Unknown)")).length };
+  const numbers = new Set(output.map((line, i) => (line.length > (input[i] ?? "").length ? i + 1 : 0)).filter(Boolean));
+  return { lines: output.length - 1, annotated: added.length, unknown: added.filter((l) => l.endsWith(" (Unknown)")).length, added: numbers };
 }
 
 async function testScreens(browser) {
@@ -550,7 +908,9 @@ async function testScreens(browser) {
     await new Promise((resolve) => setTimeout(resolve, 100));
   check(choosers === 1, "Space on the file chooser opens no chooser");
   await page.keyboard.press("Tab");
-  check(await page.evaluate(() => document.activeElement.matches("#paste-box summary")), "the second Tab does not reach the paste box");
+  check(await page.evaluate(() => document.activeElement.id) === "save-choice", "the second Tab does not reach the choice to save to a file");
+  await page.keyboard.press("Tab");
+  check(await page.evaluate(() => document.activeElement.matches("#paste-box summary")), "the third Tab does not reach the paste box");
   await page.keyboard.press("Enter");
   check(await page.evaluate(() => document.getElementById("paste-box").open), "Enter does not open the paste box");
   await page.close();
@@ -566,19 +926,29 @@ async function testScreens(browser) {
   const countText = await page.textContent("#counts");
   check(countText === `${counts.lines} lines, ${counts.annotated} annotated, ${counts.unknown} of them (Unknown).`,
     `finished run: the counts say "${countText}", expected ${JSON.stringify(counts)}`);
-  check(await page.locator("#view ins").count() === counts.annotated, "finished run: not every added name is marked");
-  // Every link of the summary leads to its line in the view.
-  const links = await page.locator("#summary a").evaluateAll((as) =>
-    as.map((a) => document.querySelector(a.getAttribute("href")) !== null));
-  check(links.length > 0 && links.every(Boolean), "finished run: a summary link leads nowhere");
+  // The lines in the view have their added names marked, and no others.
+  const rows = await page.locator("#view .line").evaluateAll((lines) =>
+    lines.map((line) => [Number(line.dataset.line), line.querySelector("ins") !== null]));
+  check(rows.length > 10 && rows.every(([n, marked]) => marked === counts.added.has(n)),
+    "finished run: the view marks other lines than those annotated");
+  // Every link of the summary leads to an annotated line.
+  const links = await page.locator("#summary a.line-link").evaluateAll((as) => as.map((a) => Number(a.getAttribute("href").slice(2))));
+  check(links.length > 0 && links.every((n) => counts.added.has(n)), "finished run: a summary link leads to a line not annotated");
   await page.evaluate(() => document.querySelectorAll("#summary details").forEach((d) => (d.open = true)));
   await shot(page, "finished.png");
   // Narrow windows, as at 200% zoom of a 1280 pixel window and on a phone:
   // nothing is cut off at the side.
-  for (const width of [640, 320]) {
+  for (const width of [640, 360, 320]) {
     await page.setViewportSize({ width, height: 800 });
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
     check(overflow <= 0, `at ${width} pixels the page is ${overflow} pixels too wide`);
+    // No word of the summary's tables is broken across lines.
+    const broken = await page.locator("#summary th, #summary td").evaluateAll((cells) => cells.filter((cell) => {
+      const range = document.createRange();
+      range.selectNodeContents(cell);
+      return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size > 1;
+    }).map((cell) => cell.textContent));
+    check(broken.length === 0, `at ${width} pixels these cells break: ${broken.slice(0, 5).join(", ")}`);
   }
   await shot(page, "narrow.png");
   await page.close();
@@ -608,6 +978,7 @@ async function testScreens(browser) {
   // Nothing was read, so, as the command-line program writes nothing,
   // nothing is offered.
   check(/Nothing was read before the failure/.test(errorText), "error: the page does not say that nothing was read");
+  check((await page.textContent("#status")) === "Nothing of changing.lst could be read.", "error: the status does not say nothing was read");
   check(!(await page.locator("#download-line").isVisible()), "error: an empty output is offered");
   await shot(page, "error.png");
   await page.close();
@@ -624,9 +995,47 @@ async function testScreens(browser) {
   };
   check(await background("light") > 200, "the light scheme is not light");
   check(await background("dark") < 60, "the dark scheme is not dark");
+  await accessibility(browser);
 }
 
-const parts = { cases: testCases, large: testLarge, streaming: testStreaming, offline: testOffline, screens: testScreens };
+// axe finds no violation before, during and after a run (and after one
+// stopped), light and dark, at 360 pixels and at 200% zoom of a 1280 by
+// 800 pixel window.
+async function accessibility(browser) {
+  const axe = fs.readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf-8");
+  const big = path.join(work, "axe.lst");
+  writeListing(big, 200 * MiB);
+  const sizes = [["360 pixels", { width: 360, height: 740 }, 1], ["200% zoom", { width: 640, height: 400 }, 2]];
+  let checked = 0;
+  for (const scheme of ["light", "dark"]) {
+    for (const [size, viewport, deviceScaleFactor] of sizes) {
+      const context = await browser.newContext({ colorScheme: scheme, viewport, deviceScaleFactor });
+      const page = await openPage(context);
+      await page.evaluate(axe);
+      const scan = async (when) => {
+        const violations = await page.evaluate(async () =>
+          (await window.axe.run(document, { resultTypes: ["violations"] })).violations.map((v) =>
+            `${v.id} (${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join("; ")})`));
+        checked++;
+        check(violations.length === 0, `axe, ${scheme}, ${size}, ${when}: ${violations.join(", ")}`);
+      };
+      await scan("before a run");
+      await page.setInputFiles("#file-input", big);
+      await startedRun(page);
+      await scan("during a run");
+      check(await page.evaluate(() => document.body.dataset.state) === "running", `axe, ${scheme}, ${size}: the run ended before the scan did`);
+      await page.click("#stop");
+      await scan("after a stopped run");
+      check(await chooseFile(page, path.join(examplesDir, "sample.lst")) === "done", "axe: the example did not run");
+      await page.evaluate(() => document.querySelectorAll("#summary details").forEach((d) => (d.open = true)));
+      await scan("after a run");
+      await context.close();
+    }
+  }
+  console.log(`axe: ${checked} scans, light and dark, at 360 pixels and 200% zoom, before, during and after a run`);
+}
+
+const parts = { cases: testCases, controls: testControls, large: testLarge, streaming: testStreaming, offline: testOffline, screens: testScreens };
 if (!parts[mode]) {
   console.log(`unknown mode ${mode}; one of ${Object.keys(parts).join(", ")}`);
   process.exit(2);
