@@ -161,16 +161,26 @@ if(BUILD_TESTING)
   find_program(ORDNAMES_CHROMIUM NAMES chromium chromium-browser)
   find_program(ORDNAMES_NODE node)
   mark_as_advanced(ORDNAMES_CHROMIUM ORDNAMES_NODE)
+  # What the tests look for when they run: a skip's label holds only while
+  # one of these is missing.
+  set(_ordnames_web_needs node "chromium|chromium-browser"
+    "${PROJECT_SOURCE_DIR}/tests/web/node_modules/playwright-core/package.json"
+    "${PROJECT_SOURCE_DIR}/tests/web/node_modules/axe-core/package.json")
   if(_ordnames_no_page)
-    ordnames_summary_skips("${_ordnames_web_tests}" "no ordnames.html")
+    ordnames_summary_skips("${_ordnames_web_tests}" "no ordnames.html: ${_ordnames_no_page}")
   elseif(NOT ORDNAMES_NODE)
-    ordnames_summary_skips("${_ordnames_web_tests}" "node not found" nodejs)
+    ordnames_summary_skips("${_ordnames_web_tests}" "node not found" nodejs
+      UNTIL_FOUND ${_ordnames_web_needs})
   elseif(NOT ORDNAMES_CHROMIUM)
-    ordnames_summary_skips("${_ordnames_web_tests}" "chromium not found" chromium)
-  elseif(NOT EXISTS "${PROJECT_SOURCE_DIR}/tests/web/node_modules/playwright-core"
-      OR NOT EXISTS "${PROJECT_SOURCE_DIR}/tests/web/node_modules/axe-core")
-    ordnames_summary_skips("${_ordnames_web_tests}" "playwright-core or axe-core not installed (run npm ci in tests/web)")
+    ordnames_summary_skips("${_ordnames_web_tests}" "chromium not found" chromium
+      UNTIL_FOUND ${_ordnames_web_needs})
+  elseif(NOT EXISTS "${PROJECT_SOURCE_DIR}/tests/web/node_modules/playwright-core/package.json"
+      OR NOT EXISTS "${PROJECT_SOURCE_DIR}/tests/web/node_modules/axe-core/package.json")
+    ordnames_summary_skips("${_ordnames_web_tests}"
+      "playwright-core or axe-core not installed (run npm ci in tests/web)"
+      UNTIL_FOUND ${_ordnames_web_needs})
   endif()
+  unset(_ordnames_web_needs)
   unset(_ordnames_web_tests)
   # The large inputs take memory and a core each; one at a time.
   if(NOT _ordnames_no_page)
