@@ -168,16 +168,16 @@ template <class Word> struct Tests {
     for (int j = 0; j < words_per_block; ++j) {
       const unsigned char *const word = at + j * word_bytes;
       const Word bytes = load(word);
-      const Word lf = ~nonzero<Ascii>(bytes ^ s.line_feed) & highs;
+      const Word lf = ~nonzero<Ascii>(bytes ^ s.line_feed) & s.highs;
       const Word cr_before = load(word - 1) ^ s.carriage_return;
-      const Word eof = ~nonzero<Ascii>(bytes ^ s.end_of_file) & highs;
+      const Word eof = ~nonzero<Ascii>(bytes ^ s.end_of_file) & s.highs;
       const Word markers =
-          ~nonzero<Ascii>(marker_differs(word, bytes, s)) & highs;
+          ~nonzero<Ascii>(marker_differs(word, bytes, s)) & s.highs;
       const int shift = j * word_bytes;
-      masks.line_feeds |= bits_of(lf) << shift;
-      masks.bare |= bits_of(lf & nonzero<Ascii>(cr_before)) << shift;
-      masks.end_of_file |= bits_of(eof) << shift;
-      masks.markers |= bits_of(markers) << shift;
+      masks.line_feeds |= bits_of(lf, s.gather) << shift;
+      masks.bare |= bits_of(lf & nonzero<Ascii>(cr_before), s.gather) << shift;
+      masks.end_of_file |= bits_of(eof, s.gather) << shift;
+      masks.markers |= bits_of(markers, s.gather) << shift;
     }
     return masks;
   }
@@ -340,9 +340,9 @@ template <class Word> struct WordClassifier {
     uint64_t found = 0;
     for (int j = 0; j < Tests::words_per_block; ++j) {
       const Word lf = Tests::load(at + j * Tests::word_bytes) ^ s.line_feed;
-      found |=
-          Tests::bits_of(~Tests::template nonzero<false>(lf) & Tests::highs)
-          << (j * Tests::word_bytes);
+      found |= Tests::bits_of(~Tests::template nonzero<false>(lf) & s.highs,
+                              s.gather)
+               << (j * Tests::word_bytes);
     }
     return found;
   }
