@@ -15,7 +15,6 @@
 #include <cstring>
 #include <random>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace {
@@ -103,27 +102,7 @@ using Classifiers = testing::Types<ScalarClassifier, WordClassifier<uint32_t>
 #endif
                                    >;
 
-class ClassifierNames {
-public:
-  template <class T> static std::string GetName(int) {
-    if constexpr (std::is_same_v<T, WordClassifier<uint64_t>>)
-      return "words64";
-    else if constexpr (std::is_same_v<T, WordClassifier<uint32_t>>)
-      return "words32";
-#if defined(__SSE2__)
-    else if constexpr (std::is_same_v<T, Sse2Classifier>)
-      return "sse2";
-#endif
-#if defined(__x86_64__)
-    else if constexpr (std::is_same_v<T, Avx2Classifier>)
-      return "avx2";
-#endif
-    else
-      return "neon";
-  }
-};
-
-TYPED_TEST_SUITE(ClassifierTest, Classifiers, ClassifierNames);
+TYPED_TEST_SUITE(ClassifierTest, Classifiers);
 
 TYPED_TEST(ClassifierTest, AgreesOnRandomBlocks) {
   std::mt19937 random(2024);
