@@ -21,7 +21,7 @@ find_program(ORDNAMES_BASE64 base64)
 # -mbulk-memory: copies and fills as single instructions (src/wasm/runtime.cpp).
 set(ORDNAMES_WASM_FLAGS
   --target=wasm32 -std=c++20 -O2 -ffreestanding -nostdlib -fno-exceptions
-  -fno-rtti -fno-threadsafe-statics -mbulk-memory
+  -fno-rtti -fno-threadsafe-statics -mbulk-memory -msimd128
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
   -Wold-style-cast -Wnon-virtual-dtor)
 # 2 MiB of memory, never more: the buffers, the tables and a 64 KiB stack.

@@ -23,8 +23,10 @@
 #include "byte_classes.h"
 #include "bytes.h"
 #include "classify_avx2.h"
+#include "classify_neon.h"
 #include "classify_scalar.h"
 #include "classify_sse2.h"
+#include "classify_wasm.h"
 #include "filter_paths.h"
 #include "line_search.h"
 #include "output_buffer.h"
@@ -828,6 +830,17 @@ run_avx2(const ByteStreams &streams, const FilterBuffers &buffers,
 }
 #endif
 
+// The classifier of the plain path, where no x86 vector unit serves: NEON
+// on aarch64, SIMD128 in a WebAssembly build with it, words of bytes
+// everywhere else. The line rule takes its plain form with each.
+#if defined(__aarch64__) && defined(__ARM_NEON)
+using PlainClassifier = NeonClassifier;
+#elif defined(__wasm_simd128__)
+using PlainClassifier = WasmClassifier;
+#else
+using PlainClassifier = ScalarClassifier;
+#endif
+
 } // namespace
 
 Isa best_isa() {
@@ -867,7 +880,7 @@ FilterResult run_filter_with(const ByteStreams &streams,
     return Engine<Sse2Classifier>(streams, buffers, observer).run();
 #endif
   default:
-    return Engine<ScalarClassifier>(streams, buffers, observer).run();
+    return Engine<PlainClassifier>(streams, buffers, observer).run();
   }
 }
 
