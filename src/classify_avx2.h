@@ -48,7 +48,8 @@ static_assert(plain_tables.high_nibbles <= 8,
 
 struct Avx2Classifier {
   static constexpr Isa isa = Isa::avx2;
-  static constexpr ptrdiff_t copy_overrun = 63;
+  // A copy of nothing still writes its first 64 bytes.
+  static constexpr ptrdiff_t copy_overrun = 64;
 
   // The bytes compared with, as vectors.
   struct Vectors {

@@ -67,7 +67,7 @@ constexpr bool built_for_size = false;
 constexpr size_t guard_bytes = 1;
 
 template <class Classifier>
-constexpr bool copies_within_slack = Classifier::copy_overrun <
+constexpr bool copies_within_slack = Classifier::copy_overrun <=
                                      static_cast<ptrdiff_t>(word_slack);
 
 void require(bool holds) {

@@ -201,7 +201,7 @@ TYPED_TEST(ClassifierTest, CopiesEveryByteAndNoMore) {
     TypeParam::copy(to.data(), from.data(), size);
     ASSERT_EQ(std::memcmp(to.data(), from.data(), size), 0) << size;
     const size_t overrun = static_cast<size_t>(TypeParam::copy_overrun);
-    for (size_t k = (size > 0 ? size : 1) + overrun; k < to.size(); ++k)
+    for (size_t k = size + overrun; k < to.size(); ++k)
       ASSERT_EQ(to[k], 0) << size;
   }
 }

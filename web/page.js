@@ -506,7 +506,11 @@
     worker.postMessage({ module: moduleBytes });
     return worker;
   }
-  freshWorker();
+  // The module needs WebAssembly SIMD, which every current browser has
+  // (Chrome and Edge 91, Firefox 89, Safari 16.4 and later).
+  const canRun = WebAssembly.validate(moduleBytes);
+  const cannotRun = "This browser cannot run ordnames: it lacks WebAssembly SIMD, which Chrome and Edge 91, Firefox 89, Safari 16.4 and later have.";
+  if (canRun) freshWorker();
 
   // --- The run. ------------------------------------------------------------
 
@@ -581,6 +585,10 @@
 
   // `input` is { file } or { text }; `handle` a file to save the output to.
   function start(input, handle = null) {
+    if (!canRun) {
+      showError(cannotRun);
+      return;
+    }
     run?.stop(true);
     clearResult();
     const mine = generation;
@@ -1332,4 +1340,9 @@
     zone.classList.remove("over");
     startFiles(event.dataTransfer.files);
   });
+  if (!canRun) {
+    $("file-input").disabled = true;
+    $("paste-run").disabled = true;
+    showError(cannotRun);
+  }
 })();

@@ -761,6 +761,17 @@ async function testControls(browser) {
     [...document.querySelectorAll("#view .line")].every((row) => row.querySelector("ins")));
   check(/annotated lines of/.test(await page.textContent("#view-note")), "annotated lines only: the view does not say so");
   await context.close();
+
+  // A browser without WebAssembly SIMD: a plain message, and no run.
+  const old = await browser.newContext();
+  await old.addInitScript(() => {
+    WebAssembly.validate = () => false;
+  });
+  const oldPage = await openPage(old);
+  check(/lacks WebAssembly SIMD/.test(await oldPage.textContent("#error")) &&
+    await oldPage.isDisabled("#file-input") && await oldPage.isDisabled("#paste-run"),
+    "without SIMD: no message, or the controls are still enabled");
+  await old.close();
 }
 
 // Runs the example by paste and by drop and downloads it, recording every
