@@ -157,7 +157,7 @@ template <class Word> struct Tests {
   static bool ascii_block(const unsigned char *at) {
     Word high = load(at - 1) | load(at + classified_reach - word_bytes);
     for (int j = 0; j < words_per_block; ++j)
-      high |= load(at + j * word_bytes);
+      high |= load(at + ptrdiff_t{j} * word_bytes);
     return (high & highs) == 0;
   }
 
@@ -166,7 +166,7 @@ template <class Word> struct Tests {
   static BlockMasks masks_of(const unsigned char *at, const Splats &s) {
     BlockMasks masks{0, 0, 0, 0};
     for (int j = 0; j < words_per_block; ++j) {
-      const unsigned char *const word = at + j * word_bytes;
+      const unsigned char *const word = at + ptrdiff_t{j} * word_bytes;
       const Word bytes = load(word);
       const Word lf = ~nonzero<Ascii>(bytes ^ s.line_feed) & s.highs;
       const Word cr_before = load(word - 1) ^ s.carriage_return;
@@ -187,15 +187,14 @@ template <class Word> struct Tests {
   // for in full only in the words where their prefix begins (and there
   // with the long test, as the marker reads two bytes past the block).
   static BlockMasks line_masks_of(const unsigned char *at, const Splats &s) {
-    uint64_t line_feeds = 0;
+    uint64_t feeds = 0;
     uint64_t markers = 0;
     for (int j = 0; j < words_per_block; ++j) {
-      const unsigned char *const word = at + j * word_bytes;
+      const unsigned char *const word = at + ptrdiff_t{j} * word_bytes;
       const Word bytes = load(word);
       const int shift = j * word_bytes;
-      line_feeds |=
-          bits_of((s.highs - (bytes ^ s.line_feed)) & s.highs, s.gather)
-          << shift;
+      feeds |= bits_of((s.highs - (bytes ^ s.line_feed)) & s.highs, s.gather)
+               << shift;
       const Word prefix =
           marker_differs<prefix_length>(word, bytes, s) + s.lows;
       if ((prefix & s.highs) != s.highs)
@@ -203,16 +202,16 @@ template <class Word> struct Tests {
             bits_of(~nonzero<false>(marker_differs(word, bytes, s)) & s.highs,
                     s.gather)
             << shift;
-      step_done(line_feeds, markers);
+      step_done(feeds, markers);
     }
-    return {line_feeds, 0, 0, markers};
+    return {feeds, 0, 0, markers};
   }
 
   // The quiet test of a block. It uses the short form of the zero-byte
   // test, and the high bits of all the bytes it reads count as events: a
   // block with a byte from 0x80 up is never taken for quiet, and its masks
   // tell what it holds.
-  struct Quiet {
+  class Quiet {
     Word events;               // high bits: Ctrl-Z, bare LF, a high byte
     Word no_marker = ~Word{0}; // high bits cleared where the marker's
                                // prefix begins
@@ -236,6 +235,7 @@ template <class Word> struct Tests {
       step_done(events, no_marker, no_lf);
     }
 
+  public:
     // The words' own tests see the high bits of at[-1] to at[63]. Past
     // the block, a high byte can only make the marker test find a prefix
     // that is not there; but where the last byte of a word is its lowest,
@@ -244,11 +244,11 @@ template <class Word> struct Tests {
         : events(big_endian ? load(at + classified_reach - word_bytes) : 0) {
       if constexpr (compact) {
         for (int j = 0; j < words_per_block; ++j)
-          test(at + j * word_bytes, s);
+          test(at + ptrdiff_t{j} * word_bytes, s);
       } else {
 #pragma GCC unroll 8
         for (int j = 0; j < words_per_block; ++j)
-          test(at + j * word_bytes, s);
+          test(at + ptrdiff_t{j} * word_bytes, s);
       }
     }
 
@@ -271,8 +271,9 @@ template <class Word> struct WordClassifier {
     if constexpr (Tests::compact)
       return classify_bytes(at, block_size, at + classified_reach);
     const auto &s = opaque(Tests::splats);
-    return Tests::ascii_block(at) ? Tests::template masks_of<true>(at, s)
-                                  : Tests::template masks_of<false>(at, s);
+    if (Tests::ascii_block(at))
+      return Tests::template masks_of<true>(at, s);
+    return Tests::template masks_of<false>(at, s);
   }
 
   static const unsigned char *next_events(const unsigned char *at,
