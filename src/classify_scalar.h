@@ -157,7 +157,7 @@ template <class Word> struct Tests {
   static bool ascii_block(const unsigned char *at) {
     Word high = load(at - 1) | load(at + classified_reach - word_bytes);
     for (int j = 0; j < words_per_block; ++j)
-      high |= load(at + ptrdiff_t{j} * word_bytes);
+      high |= load(at + static_cast<ptrdiff_t>(j) * word_bytes);
     return (high & highs) == 0;
   }
 
@@ -166,7 +166,8 @@ template <class Word> struct Tests {
   static BlockMasks masks_of(const unsigned char *at, const Splats &s) {
     BlockMasks masks{0, 0, 0, 0};
     for (int j = 0; j < words_per_block; ++j) {
-      const unsigned char *const word = at + ptrdiff_t{j} * word_bytes;
+      const unsigned char *const word =
+          at + static_cast<ptrdiff_t>(j) * word_bytes;
       const Word bytes = load(word);
       const Word lf = ~nonzero<Ascii>(bytes ^ s.line_feed) & s.highs;
       const Word cr_before = load(word - 1) ^ s.carriage_return;
@@ -190,7 +191,8 @@ template <class Word> struct Tests {
     uint64_t feeds = 0;
     uint64_t markers = 0;
     for (int j = 0; j < words_per_block; ++j) {
-      const unsigned char *const word = at + ptrdiff_t{j} * word_bytes;
+      const unsigned char *const word =
+          at + static_cast<ptrdiff_t>(j) * word_bytes;
       const Word bytes = load(word);
       const int shift = j * word_bytes;
       feeds |= bits_of((s.highs - (bytes ^ s.line_feed)) & s.highs, s.gather)
@@ -244,11 +246,11 @@ template <class Word> struct Tests {
         : events(big_endian ? load(at + classified_reach - word_bytes) : 0) {
       if constexpr (compact) {
         for (int j = 0; j < words_per_block; ++j)
-          test(at + ptrdiff_t{j} * word_bytes, s);
+          test(at + static_cast<ptrdiff_t>(j) * word_bytes, s);
       } else {
 #pragma GCC unroll 8
         for (int j = 0; j < words_per_block; ++j)
-          test(at + ptrdiff_t{j} * word_bytes, s);
+          test(at + static_cast<ptrdiff_t>(j) * word_bytes, s);
       }
     }
 
