@@ -8,6 +8,7 @@
 #include "filter.h"
 #include "filter_paths.h"
 
+#include "memory_streams.h"
 #include "reference_model.h"
 
 #include <gtest/gtest.h>
@@ -19,25 +20,6 @@
 #include <vector>
 
 namespace {
-
-struct Source {
-  std::string_view input;
-  size_t read_size;
-  std::string output;
-
-  static long read(void *context, unsigned char *buffer, size_t capacity) {
-    auto &self = *static_cast<Source *>(context);
-    const size_t n = std::min({capacity, self.read_size, self.input.size()});
-    std::copy_n(self.input.data(), n, buffer);
-    self.input.remove_prefix(n);
-    return static_cast<long>(n);
-  }
-  static bool write(void *context, const unsigned char *data, size_t size) {
-    static_cast<Source *>(context)->output.append(
-        reinterpret_cast<const char *>(data), size);
-    return true;
-  }
-};
 
 void fill(std::vector<unsigned char> &buffer, std::string_view with) {
   for (size_t k = 0; k < buffer.size(); ++k)
@@ -67,9 +49,10 @@ protected:
     std::vector<unsigned char> out(output_capacity);
     fill(in, with);
     fill(out, with);
-    Source source{input, read_size, {}};
-    const ByteStreams streams{&source, Source::read, Source::write};
-    ASSERT_EQ(run_filter_with(streams,
+    MemoryStreams source;
+    source.input = input;
+    source.read_size = read_size;
+    ASSERT_EQ(run_filter_with(streams_of(source),
                               {in.data(), in.size(), out.data(), out.size()},
                               GetParam()),
               FilterResult::finished);

@@ -6,6 +6,7 @@
 #include "filter.h"
 #include "filter_paths.h"
 
+#include "memory_streams.h"
 #include "reference_model.h"
 
 #include <gtest/gtest.h>
@@ -21,41 +22,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// In-memory streams. Reads hand out at most `read_size` bytes at a time;
-// a read failure can be set to come once the input is used up, and a
-// write failure after a number of bytes.
-struct MemoryStreams {
-  std::string_view input;
-  size_t read_size = SIZE_MAX;
-  bool fail_read_at_end = false;
-  size_t fail_write_after = SIZE_MAX;
-  std::string output;
-  int reads_after_failure = 0;
-  bool read_failed = false;
-
-  static long read(void *context, unsigned char *buffer, size_t capacity) {
-    auto &self = *static_cast<MemoryStreams *>(context);
-    if (self.read_failed)
-      ++self.reads_after_failure;
-    if (self.input.empty() && self.fail_read_at_end) {
-      self.read_failed = true;
-      return -1;
-    }
-    const size_t n = std::min({capacity, self.read_size, self.input.size()});
-    std::copy_n(self.input.data(), n, buffer);
-    self.input.remove_prefix(n);
-    return static_cast<long>(n);
-  }
-
-  static bool write(void *context, const unsigned char *data, size_t size) {
-    auto &self = *static_cast<MemoryStreams *>(context);
-    if (self.output.size() + size > self.fail_write_after)
-      return false;
-    self.output.append(reinterpret_cast<const char *>(data), size);
-    return true;
-  }
-};
-
 struct FilterRun {
   FilterResult result;
   std::string output;
@@ -65,11 +31,9 @@ FilterRun run(MemoryStreams &streams, size_t input_capacity,
               size_t output_capacity, Isa isa) {
   std::vector<unsigned char> input(input_capacity);
   std::vector<unsigned char> output(output_capacity);
-  const ByteStreams byte_streams{&streams, MemoryStreams::read,
-                                 MemoryStreams::write};
   const FilterResult result = run_filter_with(
-      byte_streams, {input.data(), input.size(), output.data(), output.size()},
-      isa);
+      streams_of(streams),
+      {input.data(), input.size(), output.data(), output.size()}, isa);
   return {result, streams.output};
 }
 

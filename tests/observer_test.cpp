@@ -5,6 +5,7 @@
 #include "filter_paths.h"
 #include "module_directory.h"
 
+#include "memory_streams.h"
 #include "reference_model.h"
 
 #include <gtest/gtest.h>
@@ -18,25 +19,6 @@
 namespace {
 
 using namespace std::string_view_literals;
-
-struct Streams {
-  std::string_view input;
-  size_t read_size;
-  std::string output;
-
-  static long read(void *context, unsigned char *buffer, size_t capacity) {
-    auto &self = *static_cast<Streams *>(context);
-    const size_t n = std::min({capacity, self.read_size, self.input.size()});
-    std::copy_n(self.input.data(), n, buffer);
-    self.input.remove_prefix(n);
-    return static_cast<long>(n);
-  }
-  static bool write(void *context, const unsigned char *data, size_t size) {
-    static_cast<Streams *>(context)->output.append(
-        reinterpret_cast<const char *>(data), size);
-    return true;
-  }
-};
 
 // A note as the text the model gives its line: " (NAME)" or " (Unknown)".
 struct Noted {
@@ -89,13 +71,15 @@ TEST_P(ObserverTest, NotesEachAnnotationWithItsLine) {
   for (const std::string &input : inputs)
     for (size_t capacity : {size_t{16}, size_t{256}, size_t{4096}})
       for (size_t read_size : {size_t{1}, size_t{7}, SIZE_MAX}) {
-        Streams streams{input, read_size, {}};
+        MemoryStreams streams;
+        streams.input = input;
+        streams.read_size = read_size;
         std::vector<Noted> notes;
         const AnnotationObserver observer{&notes, collect};
         std::vector<unsigned char> in(capacity);
         std::vector<unsigned char> out(capacity);
         ASSERT_EQ(
-            run_filter_with({&streams, Streams::read, Streams::write},
+            run_filter_with(streams_of(streams),
                             {in.data(), in.size(), out.data(), out.size()},
                             GetParam(), &observer),
             FilterResult::finished);
