@@ -95,8 +95,10 @@ template <class Ops, Isa line_rule> struct LaneClassifier {
   static const unsigned char *find_end(const unsigned char *&at,
                                        const unsigned char *last) {
     for (; at <= last; at += block_size) {
-      const Vector a = ends_16(at), b = ends_16(at + 16), c = ends_16(at + 32),
-                   d = ends_16(at + 48);
+      const Vector a = ends_16(at);
+      const Vector b = ends_16(at + 16);
+      const Vector c = ends_16(at + 32);
+      const Vector d = ends_16(at + 48);
       if (Ops::any(Ops::either(Ops::either(a, b), Ops::either(c, d))))
         return at + lowest_bit(Ops::bits(a, b, c, d));
     }
