@@ -54,6 +54,14 @@ constexpr size_t annotation_room = name_copy_size + 6;
 // sends a long one straight from the input buffer.
 constexpr size_t short_copy = 4096;
 
+// Where the build is made for size (the MS-DOS program), the engine keeps
+// one form of each step rather than forms specialised for speed.
+#if defined(__OPTIMIZE_SIZE__)
+constexpr bool built_for_size = true;
+#else
+constexpr bool built_for_size = false;
+#endif
+
 // The input buffer keeps one byte in front of the text, never a CR, so
 // that the byte before any line feed can be read.
 constexpr size_t guard_bytes = 1;
@@ -199,7 +207,18 @@ inline bool cut_at_end_of_input(BlockMasks &masks, ptrdiff_t &n) {
   return true;
 }
 
+template <class Classifier> class Engine;
+
+// The scan of each read, the engine's hot loop, compiled as a function of
+// its own for the instruction set, so that its masks and its cursor have
+// the registers to themselves: flattened into the whole run, they went to
+// the stack.
+template <class Classifier> struct Scan {
+  static void run(Engine<Classifier> &engine) { engine.scan(); }
+};
+
 template <class Classifier> class Engine {
+  friend struct Scan<Classifier>;
   static_assert(copies_within_slack<Classifier>,
                 "a word copy overruns within the slack");
 
@@ -226,24 +245,41 @@ private:
   using Blocks = ::Blocks<Classifier>;
   using Sink = RoomSink<Classifier>;
 
-  // What a scan keeps in locals: where it writes and what is pending.
+  // What a scan keeps in locals: where it writes and what is pending,
+  // and what the lines' ends read, held here so that the writes to the
+  // output do not reload them.
   struct Cursor {
     Room room;
     const unsigned char *pending;
+    const unsigned char *loadable; // how far loads may reach
+    lookup::Memo *memo;
+    bool observed;
   };
 
   void read_more();
   void scan();
   bool find_line_end(LineUnderWay &line, const unsigned char *&at,
                      BlockMasks &masks, ptrdiff_t &n);
+  template <bool with_bare>
   void walk(const unsigned char *at, const BlockMasks &masks,
-            LineUnderWay &line, Cursor &cursor);
+            bool ends_line_under_way, LineUnderWay &line, Cursor &cursor);
   void end_bare_line(const LineEnd &end, Cursor &cursor);
-  void end_marked_line(const LineEnd &end, LineUnderWay &line, Cursor &cursor);
+  template <class Annotate>
+  void end_line(const LineEnd &end, const unsigned char *start,
+                Cursor &cursor, Annotate annotate);
   Annotation annotation_of(const LineUnderWay &line,
-                           const unsigned char *content_end);
-  bool make_room(Cursor &cursor, const unsigned char *to, size_t extra);
-  void close_room(Room &room);
+                           const unsigned char *content_end,
+                           const unsigned char *loadable);
+  Cursor make_room(Cursor cursor, const unsigned char *to, size_t extra);
+  // Whether the room holds `most` bytes, after making more if need be.
+  bool room_for(Cursor &cursor, size_t most, const unsigned char *to,
+                size_t extra) {
+    if (cursor.room.holds(most))
+      return true;
+    cursor = make_room(cursor, to, extra);
+    return cursor.room.out != nullptr;
+  }
+  void close_room(Room room);
   void note(Annotation found, const unsigned char *line_start);
   void count_lines_to(size_t offset);
   void write_long_line_piece();
@@ -268,8 +304,6 @@ private:
   // For an observer: the line feeds before `counted_to_`.
   uint64_t lines_counted_ = 0;
   size_t counted_to_ = 0;
-  // Within one scan: how far loads may reach.
-  const unsigned char *loadable_ = nullptr;
 };
 
 // Reads into the free end of the buffer, after moving the line under way
@@ -326,10 +360,10 @@ void Engine<Classifier>::note(Annotation found,
   observer_->note(observer_->context, noted);
 }
 
-template <class Classifier> void Engine<Classifier>::close_room(Room &room) {
+// The bytes written into the room count.
+template <class Classifier> void Engine<Classifier>::close_room(Room room) {
   if (room.out != nullptr)
     output_.commit(static_cast<size_t>(room.out - output_.free_space()));
-  room = {};
 }
 
 // Where the room holds less than the pending text up to `to` and `extra`
@@ -337,23 +371,30 @@ template <class Classifier> void Engine<Classifier>::close_room(Room &room) {
 // as the next, after sending a long pending text on its own. False where
 // no room can be had (the buffers keep no slack, or writing failed): the
 // line then goes out exactly.
+// Where the room holds less than the pending text up to `to` and `extra`
+// bytes more: commits it and takes all the free space of the output buffer
+// as the next, after sending a long pending text on its own. The room is
+// empty where none can be had (the buffers keep no slack, or writing
+// failed): the line then goes out exactly. By value, so that the cursor
+// stays in registers.
 template <class Classifier>
-[[gnu::noinline]] bool Engine<Classifier>::make_room(Cursor &cursor,
-                                                     const unsigned char *to,
-                                                     size_t extra) {
+[[gnu::noinline]] typename Engine<Classifier>::Cursor
+Engine<Classifier>::make_room(Cursor cursor, const unsigned char *to,
+                              size_t extra) {
   close_room(cursor.room);
+  cursor.room = {};
   if (!word_copies_)
-    return false;
+    return cursor;
   auto text = static_cast<size_t>(to - cursor.pending);
   if (text > short_copy) {
     output_.put(cursor.pending, text);
     cursor.pending = to;
     text = 0;
   }
-  if (!output_.reserve(text + extra))
-    return false;
-  cursor.room = {output_.free_space(), output_.free_space() + output_.room()};
-  return true;
+  if (output_.reserve(text + extra))
+    cursor.room = {output_.free_space(),
+                   output_.free_space() + output_.room()};
+  return cursor;
 }
 
 // The annotation of the line under way, marked or long, whose text stops
@@ -361,14 +402,15 @@ template <class Classifier>
 template <class Classifier>
 inline Annotation
 Engine<Classifier>::annotation_of(const LineUnderWay &line,
-                                  const unsigned char *content_end) {
+                                  const unsigned char *content_end,
+                                  const unsigned char *loadable) {
   if (line.long_line) {
     search_.search(line.start, content_end, true, slack_ != 0, Classifier::isa,
                    line.plain);
     return search_.result(line.marked);
   }
   if (line.marked)
-    return annotate_line<Classifier::isa>(line.start, content_end, loadable_,
+    return annotate_line<Classifier::isa>(line.start, content_end, loadable,
                                           &memo_);
   return no_annotation;
 }
@@ -379,7 +421,7 @@ template <class Classifier>
 inline void Engine<Classifier>::end_bare_line(const LineEnd &end,
                                               Cursor &cursor) {
   const auto most = static_cast<size_t>(end.lf - cursor.pending) + 1;
-  if (!cursor.room.holds(most) && !make_room(cursor, end.lf, 1)) {
+  if (!room_for(cursor, most, end.lf, 1)) {
     put_line_text(ExactSink{output_}, cursor.pending, end.content_end);
     put_line_end(ExactSink{output_}, cursor.pending, end, no_annotation);
     return;
@@ -388,59 +430,77 @@ inline void Engine<Classifier>::end_bare_line(const LineEnd &end,
   put_line_end(Sink{cursor.room}, cursor.pending, end, no_annotation);
 }
 
-// Ends the line under way, marked or long, at `end`: its text, its
-// annotation or the CR it lacks. The line under way starts after it.
+// Ends the line from `start` at `end`: its text, the annotation that
+// `annotate` gives it, and the CR it may lack.
 template <class Classifier>
-inline void Engine<Classifier>::end_marked_line(const LineEnd &end,
-                                                LineUnderWay &line,
-                                                Cursor &cursor) {
+template <class Annotate>
+inline void Engine<Classifier>::end_line(const LineEnd &end,
+                                         const unsigned char *start,
+                                         Cursor &cursor, Annotate annotate) {
   const auto most =
       static_cast<size_t>(end.content_end - cursor.pending) + annotation_room;
-  if (!cursor.room.holds(most) &&
-      !make_room(cursor, end.content_end, annotation_room)) {
+  if (!room_for(cursor, most, end.content_end, annotation_room)) {
     put_line_text(ExactSink{output_}, cursor.pending, end.content_end);
-    const Annotation found = annotation_of(line, end.content_end);
-    if (found.present && observer_ != nullptr)
-      note(found, line.start);
+    const Annotation found = annotate();
+    if (found.present && cursor.observed)
+      note(found, start);
     put_line_end(ExactSink{output_}, cursor.pending, end, found);
-  } else {
-    put_line_text(Sink{cursor.room}, cursor.pending, end.content_end);
-    const Annotation found = annotation_of(line, end.content_end);
-    if (found.present && observer_ != nullptr)
-      note(found, line.start);
-    put_line_end(Sink{cursor.room}, cursor.pending, end, found);
+    return;
   }
-  line.start = end.lf + 1;
-  line.marked = false;
-  line.long_line = false;
+  put_line_text(Sink{cursor.room}, cursor.pending, end.content_end);
+  const Annotation found = annotate();
+  if (found.present && cursor.observed)
+    note(found, start);
+  put_line_end(Sink{cursor.room}, cursor.pending, end, found);
 }
 
-// Walks the masks of the block at `at` in order: a bare line feed ends its
-// line with a CR put in; a marker marks the line it is in, which ends at
-// the first line feed after it, in this block, or else in a later one
-// (the line under way then runs on, marked). A marker at bit 0 may stand
-// for the line under way, whose end is in this block.
+// Walks the masks of the block at `at` in order. Where the line under way
+// (marked or long) ends in the block, its first line feed ends it. Then a
+// bare line feed ends its line with a CR put in; a marker marks the line
+// it is in, which ends at the first line feed after it, in this block, or
+// else in a later one: the line under way then runs on, marked.
 template <class Classifier>
+template <bool with_bare>
 inline void Engine<Classifier>::walk(const unsigned char *at,
                                      const BlockMasks &masks,
+                                     bool ends_line_under_way,
                                      LineUnderWay &line, Cursor &cursor) {
   uint64_t markers = masks.markers;
   uint64_t bare = masks.bare;
+  if (ends_line_under_way) {
+    const LineEnd end = line_end(at, masks.bare, lowest_bit(masks.line_feeds));
+    end_line(end, line.start, cursor, [&] {
+      return annotation_of(line, end.content_end, cursor.loadable);
+    });
+    line.marked = line.long_line = false;
+    const uint64_t done = through_first(masks.line_feeds);
+    markers &= ~done;
+    bare &= ~done;
+  }
   while (markers != 0) {
     const uint64_t before = before_first(markers);
-    for (uint64_t each = bare & before; each != 0; each &= each - 1)
-      end_bare_line(line_end(at, masks.bare, lowest_bit(each)), cursor);
+    if constexpr (with_bare) {
+      for (uint64_t each = bare & before; each != 0; each &= each - 1)
+        end_bare_line(line_end(at, masks.bare, lowest_bit(each)), cursor);
+      bare &= ~before;
+    }
     if (const uint64_t earlier = masks.line_feeds & before; earlier != 0)
       line.start = at + past_highest_bit(earlier);
-    // A long line's marker was looked for as its end was (find_line_end).
-    line.marked = line.marked || !line.long_line;
     const uint64_t ends = masks.line_feeds & ~before;
-    if (ends == 0)
-      return; // it runs on
-    end_marked_line(line_end(at, masks.bare, lowest_bit(ends)), line, cursor);
+    if (ends == 0) {
+      line.marked = true; // it runs on
+      return;
+    }
+    const LineEnd end = line_end(at, masks.bare, lowest_bit(ends));
+    const unsigned char *const start = line.start;
+    end_line(end, start, cursor, [&] {
+      return annotate_line<Classifier::isa>(start, end.content_end,
+                                            cursor.loadable, cursor.memo);
+    });
+    line.start = end.lf + 1;
     const uint64_t done = through_first(ends);
     markers &= ~done;
-    bare &= ~done & ~before;
+    bare &= ~done;
   }
   for (; bare != 0; bare &= bare - 1)
     end_bare_line(line_end(at, masks.bare, lowest_bit(bare)), cursor);
@@ -492,10 +552,9 @@ inline bool Engine<Classifier>::find_line_end(LineUnderWay &line,
 // writes the lines that end in them and keeps the line under way.
 template <class Classifier> void Engine<Classifier>::scan() {
   const unsigned char *const end = input_ + end_;
-  loadable_ = end + slack_;
   LineUnderWay line = line_;
   line.plain = {};
-  Cursor cursor{{}, line.start};
+  Cursor cursor{{}, line.start, end + slack_, &memo_, observer_ != nullptr};
   const unsigned char *at = line.scanned;
   bool cut = false; // at a Ctrl-Z
   while (!cut) {
@@ -519,16 +578,15 @@ template <class Classifier> void Engine<Classifier>::scan() {
       masks = classify_bytes(at, n, end);
     }
     cut = cut_at_end_of_input(masks, n);
-    if (ends_line_under_way) {
-      // The line under way ends at the first line feed here, as a marked
-      // line at bit 0 would; at a Ctrl-Z it is the input's last line.
-      if (masks.line_feeds == 0) {
-        at += n;
-        break;
-      }
-      masks.markers |= 1;
+    if (ends_line_under_way && masks.line_feeds == 0) {
+      at += n; // a Ctrl-Z ends it and the input
+      break;
     }
-    walk(at, masks, line, cursor);
+    // CR LF text has no bare line feed: its walk leaves out their steps.
+    if (!built_for_size && masks.bare == 0)
+      walk<false>(at, masks, ends_line_under_way, line, cursor);
+    else
+      walk<true>(at, masks, ends_line_under_way, line, cursor);
     at += n;
   }
   if (cut) {
@@ -540,7 +598,7 @@ template <class Classifier> void Engine<Classifier>::scan() {
   const auto rest = static_cast<size_t>(line.start - cursor.pending);
   if (rest == 0)
     ;
-  else if (cursor.room.holds(rest) || make_room(cursor, line.start, 0))
+  else if (room_for(cursor, rest, line.start, 0))
     Sink{cursor.room}.text(cursor.pending, line.start);
   else
     output_.put(cursor.pending,
@@ -570,9 +628,8 @@ template <class Classifier> void Engine<Classifier>::write_last_line() {
   const unsigned char *const end = input_ + end_;
   if (line_.start == end && !line_.long_line)
     return;
-  loadable_ = end + slack_;
   output_.put(line_.start, static_cast<size_t>(end - line_.start));
-  const Annotation found = annotation_of(line_, end);
+  const Annotation found = annotation_of(line_, end, end + slack_);
   if (found.present && observer_ != nullptr)
     note(found, line_.start);
   const LineEnd missing = {end, end, true};
@@ -585,7 +642,7 @@ template <class Classifier> void Engine<Classifier>::write_last_line() {
 template <class Classifier> inline FilterResult Engine<Classifier>::run() {
   for (;;) {
     read_more();
-    scan();
+    Scan<Classifier>::run(*this);
     if (output_.failed())
       return FilterResult::write_failed;
     if (ended_ || !more_to_come_) {
@@ -607,7 +664,14 @@ template <class Classifier> inline FilterResult Engine<Classifier>::run() {
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] FilterResult
+template <> struct Scan<Avx2Classifier> {
+  [[gnu::target("avx2,bmi,bmi2"), gnu::flatten, gnu::noinline]] static void
+  run(Engine<Avx2Classifier> &engine) {
+    engine.scan();
+  }
+};
+
+[[gnu::target("avx2,bmi,bmi2")]] FilterResult
 run_avx2(const ByteStreams &streams, const FilterBuffers &buffers,
          const AnnotationObserver *observer) {
   return Engine<Avx2Classifier>(streams, buffers, observer).run();
