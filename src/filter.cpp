@@ -50,10 +50,6 @@ constexpr size_t closing_length = 3;
 // closing store after it. It holds a CR as well.
 constexpr size_t annotation_room = name_copy_size + 6;
 
-// Pending text longer than this goes out through OutputBuffer::put, which
-// sends a long one straight from the input buffer.
-constexpr size_t short_copy = 4096;
-
 // Where the build is made for size (the MS-DOS program), the engine keeps
 // one form of each step rather than forms specialised for speed.
 #if defined(__OPTIMIZE_SIZE__)
@@ -264,20 +260,22 @@ private:
   void walk(const unsigned char *at, const BlockMasks &masks,
             bool ends_line_under_way, LineUnderWay &line, Cursor &cursor);
   void end_bare_line(const LineEnd &end, Cursor &cursor);
+  void end_bare_lines(const unsigned char *at, uint64_t bare,
+                      uint64_t bare_mask, uint64_t line_feeds,
+                      LineUnderWay &line, Cursor &cursor);
   template <class Annotate>
-  void end_line(const LineEnd &end, const unsigned char *start,
-                Cursor &cursor, Annotate annotate);
+  void end_line(const LineEnd &end, const unsigned char *start, Cursor &cursor,
+                Annotate annotate);
   Annotation annotation_of(const LineUnderWay &line,
                            const unsigned char *content_end,
                            const unsigned char *loadable);
-  Cursor make_room(Cursor cursor, const unsigned char *to, size_t extra);
+  Room make_room(Room room, size_t most);
   // Whether the room holds `most` bytes, after making more if need be.
-  bool room_for(Cursor &cursor, size_t most, const unsigned char *to,
-                size_t extra) {
+  bool room_for(Cursor &cursor, size_t most) {
     if (cursor.room.holds(most))
       return true;
-    cursor = make_room(cursor, to, extra);
-    return cursor.room.out != nullptr;
+    cursor.room = make_room(cursor.room, most);
+    return cursor.room.holds(most);
   }
   void close_room(Room room);
   void note(Annotation found, const unsigned char *line_start);
@@ -366,35 +364,18 @@ template <class Classifier> void Engine<Classifier>::close_room(Room room) {
     output_.commit(static_cast<size_t>(room.out - output_.free_space()));
 }
 
-// Where the room holds less than the pending text up to `to` and `extra`
-// bytes more: commits it and takes all the free space of the output buffer
-// as the next, after sending a long pending text on its own. False where
-// no room can be had (the buffers keep no slack, or writing failed): the
-// line then goes out exactly.
-// Where the room holds less than the pending text up to `to` and `extra`
-// bytes more: commits it and takes all the free space of the output buffer
-// as the next, after sending a long pending text on its own. The room is
-// empty where none can be had (the buffers keep no slack, or writing
-// failed): the line then goes out exactly. By value, so that the cursor
-// stays in registers.
+// Where the room holds less than `most` bytes: commits it and takes all
+// the free space of the output buffer as the next, after writing out what
+// it holds if need be. Where it still holds less (the buffers keep no
+// slack, `most` is more than the buffer holds, or writing failed), the
+// line goes out exactly. By value, in registers, so that the cursor stays
+// in them too.
 template <class Classifier>
-[[gnu::noinline]] typename Engine<Classifier>::Cursor
-Engine<Classifier>::make_room(Cursor cursor, const unsigned char *to,
-                              size_t extra) {
-  close_room(cursor.room);
-  cursor.room = {};
-  if (!word_copies_)
-    return cursor;
-  auto text = static_cast<size_t>(to - cursor.pending);
-  if (text > short_copy) {
-    output_.put(cursor.pending, text);
-    cursor.pending = to;
-    text = 0;
-  }
-  if (output_.reserve(text + extra))
-    cursor.room = {output_.free_space(),
-                   output_.free_space() + output_.room()};
-  return cursor;
+[[gnu::noinline]] Room Engine<Classifier>::make_room(Room room, size_t most) {
+  close_room(room);
+  if (!word_copies_ || !output_.reserve(most))
+    return {};
+  return {output_.free_space(), output_.free_space() + output_.room()};
 }
 
 // The annotation of the line under way, marked or long, whose text stops
@@ -421,7 +402,7 @@ template <class Classifier>
 inline void Engine<Classifier>::end_bare_line(const LineEnd &end,
                                               Cursor &cursor) {
   const auto most = static_cast<size_t>(end.lf - cursor.pending) + 1;
-  if (!room_for(cursor, most, end.lf, 1)) {
+  if (!room_for(cursor, most)) {
     put_line_text(ExactSink{output_}, cursor.pending, end.content_end);
     put_line_end(ExactSink{output_}, cursor.pending, end, no_annotation);
     return;
@@ -439,7 +420,7 @@ inline void Engine<Classifier>::end_line(const LineEnd &end,
                                          Cursor &cursor, Annotate annotate) {
   const auto most =
       static_cast<size_t>(end.content_end - cursor.pending) + annotation_room;
-  if (!room_for(cursor, most, end.content_end, annotation_room)) {
+  if (!room_for(cursor, most)) {
     put_line_text(ExactSink{output_}, cursor.pending, end.content_end);
     const Annotation found = annotate();
     if (found.present && cursor.observed)
@@ -465,10 +446,12 @@ inline void Engine<Classifier>::walk(const unsigned char *at,
                                      const BlockMasks &masks,
                                      bool ends_line_under_way,
                                      LineUnderWay &line, Cursor &cursor) {
+  // Without bare line feeds, every line end here is CR LF.
+  const uint64_t bare_mask = with_bare ? masks.bare : 0;
   uint64_t markers = masks.markers;
-  uint64_t bare = masks.bare;
+  uint64_t bare = bare_mask;
   if (ends_line_under_way) {
-    const LineEnd end = line_end(at, masks.bare, lowest_bit(masks.line_feeds));
+    const LineEnd end = line_end(at, bare_mask, lowest_bit(masks.line_feeds));
     end_line(end, line.start, cursor, [&] {
       return annotation_of(line, end.content_end, cursor.loadable);
     });
@@ -491,7 +474,7 @@ inline void Engine<Classifier>::walk(const unsigned char *at,
       line.marked = true; // it runs on
       return;
     }
-    const LineEnd end = line_end(at, masks.bare, lowest_bit(ends));
+    const LineEnd end = line_end(at, bare_mask, lowest_bit(ends));
     const unsigned char *const start = line.start;
     end_line(end, start, cursor, [&] {
       return annotate_line<Classifier::isa>(start, end.content_end,
@@ -502,10 +485,21 @@ inline void Engine<Classifier>::walk(const unsigned char *at,
     markers &= ~done;
     bare &= ~done;
   }
+  end_bare_lines(at, bare, bare_mask, masks.line_feeds, line, cursor);
+}
+
+// The rest of a block at `at` that holds no marker from here on: the bare
+// line feeds `bare` end their lines, and the line under way starts after
+// its last line feed.
+template <class Classifier>
+inline void
+Engine<Classifier>::end_bare_lines(const unsigned char *at, uint64_t bare,
+                                   uint64_t bare_mask, uint64_t line_feeds,
+                                   LineUnderWay &line, Cursor &cursor) {
   for (; bare != 0; bare &= bare - 1)
-    end_bare_line(line_end(at, masks.bare, lowest_bit(bare)), cursor);
-  if (masks.line_feeds != 0)
-    line.start = at + past_highest_bit(masks.line_feeds);
+    end_bare_line(line_end(at, bare_mask, lowest_bit(bare)), cursor);
+  if (line_feeds != 0)
+    line.start = at + past_highest_bit(line_feeds);
 }
 
 // The block from `at` on that holds the first line feed or Ctrl-Z after
@@ -566,7 +560,13 @@ template <class Classifier> void Engine<Classifier>::scan() {
         break;
     } else if (end - at >= classified_reach) {
       const unsigned char *lf_block = nullptr;
-      at = Blocks::next_events(at, end - classified_reach, masks, lf_block);
+      // A block of LF text, whose only events are bare line feeds, is
+      // ended within the classifier's pass.
+      at = Blocks::next_events(
+          at, end - classified_reach, masks, lf_block,
+          [&](const unsigned char *block, uint64_t bare, uint64_t line_feeds) {
+            end_bare_lines(block, bare, bare, line_feeds, line, cursor);
+          });
       if (lf_block != nullptr)
         line.start = lf_block + past_highest_bit(Blocks::line_feeds(lf_block));
       if (end - at < classified_reach)
@@ -598,7 +598,7 @@ template <class Classifier> void Engine<Classifier>::scan() {
   const auto rest = static_cast<size_t>(line.start - cursor.pending);
   if (rest == 0)
     ;
-  else if (room_for(cursor, rest, line.start, 0))
+  else if (room_for(cursor, rest))
     Sink{cursor.room}.text(cursor.pending, line.start);
   else
     output_.put(cursor.pending,
