@@ -513,13 +513,18 @@ inline bool Engine<Classifier>::find_line_end(LineUnderWay &line,
                                               const unsigned char *&at,
                                               BlockMasks &masks, ptrdiff_t &n) {
   const unsigned char *const end = input_ + end_;
+  // A marked line most often ends in the block after its marker's: that
+  // block is classified first, and only a line that runs on past it has
+  // its end looked for, which costs less than the masks.
+  bool next_block = true;
   for (;;) {
     n = block_size;
     if (end - at >= classified_reach) {
       const unsigned char *const last = end - classified_reach;
       if (line.marked) {
-        if (Blocks::find_end(at, last) == nullptr)
+        if (!next_block && Blocks::find_end(at, last) == nullptr)
           continue; // to the last bytes read
+        next_block = false;
       } else if (const unsigned char *busy = Blocks::skip_plain(at, last);
                  busy != at) {
         if (line.plain.to != at)
