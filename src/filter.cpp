@@ -139,16 +139,8 @@ struct ExactSink {
     output.put(cr, 1);
   }
   void annotation(Annotation found) {
-    if (output.reserve(annotation_room)) {
-      output.commit(put_annotation(output.free_space(), found));
-      return;
-    }
-    const bool known = found.name != nullptr;
-    output.put(reinterpret_cast<const unsigned char *>(" ("), 2);
-    output.put(
-        reinterpret_cast<const unsigned char *>(known ? found.name : unknown),
-        known ? found.length : unknown_length);
-    output.put(closing, closing_length);
+    unsigned char text[annotation_room];
+    output.put(text, put_annotation(text, found));
   }
 };
 
