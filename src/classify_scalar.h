@@ -12,7 +12,7 @@
 
 #include "byte_classes.h"
 #include "bytes.h"
-#include "line_search.h"
+#include "isa.h"
 #include "splat.h"
 
 namespace word_classes {

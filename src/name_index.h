@@ -2,42 +2,18 @@
 // name as one masked word, the names grouped by their first byte, and
 // what the AVX2 pair filter needs, with whether it holds for the names.
 // An index can be built over any list of names (a test builds one over a
-// longer list); `search_index` is the one over the directory. The one
-// builder of nibble tables is here too, for the pair filter and for the
-// engine's table of the bytes that matter in a long line.
+// longer list); `search_index` is the one over the directory. The bytes
+// that matter in a long line, which the classifier passes blocks without,
+// are chosen here too (`long_line_bytes`).
 #pragma once
 
+#include "byte_classes.h"
 #include "module_directory.h"
 
 #include <stddef.h>
 #include <stdint.h>
 
 namespace name_index {
-
-// Nibble tables for a class of bytes: `low[b & 15] & high[b >> 4]` is
-// non-zero for exactly the bytes of the class, each distinct high nibble
-// among them owning one bit. A vector byte shuffle looks both up, for 32
-// bytes at once. Exact while the class has at most eight high nibbles.
-struct NibbleTables {
-  unsigned char low[16];
-  unsigned char high[16];
-  int high_nibbles; // how many distinct ones: the bits used
-};
-
-constexpr NibbleTables nibble_tables_of(const unsigned char *bytes, int count) {
-  NibbleTables tables{};
-  int bit_of_high[16] = {};
-  for (int k = 0; k < count; ++k) {
-    const int high = bytes[k] >> 4;
-    if (bit_of_high[high] == 0)
-      bit_of_high[high] = 1 << tables.high_nibbles++;
-    if (tables.high_nibbles > 8)
-      return tables; // each user asserts against this
-    tables.high[high] = static_cast<unsigned char>(bit_of_high[high]);
-    tables.low[bytes[k] & 15] |= static_cast<unsigned char>(bit_of_high[high]);
-  }
-  return tables;
-}
 
 // A set of modules, one bit per index in module_table.
 using ModuleSet = uint16_t;
@@ -136,10 +112,38 @@ constexpr bool a_name_begins_another(const NameList &list) {
   return false;
 }
 
+// The pair filter (name_finder_avx2.h) takes a place where a name's
+// first two bytes stand: the first byte looked up by its nibbles, the
+// second compared with each byte that follows it in some name, looked up
+// by the first byte's low nibble in one of two rows, one for each high
+// nibble of the first bytes. A first byte has up to `max_pair_ways`
+// second bytes after it (SYSTEM and SHELL: two; COMM and COMMDLG share
+// theirs), each a compare more.
+inline constexpr int max_pair_ways = 4;
+
+// The most distinct second bytes after one first byte.
+constexpr int pair_ways(const NameList &list) {
+  int widest = 0;
+  for (int i = 0; i < list.count; ++i) {
+    int ways = 0;
+    for (int j = 0; j < list.count; ++j) {
+      if (list.names[j][0] != list.names[i][0])
+        continue;
+      bool seen = false;
+      for (int k = 0; k < j; ++k)
+        seen = seen || (list.names[k][0] == list.names[j][0] &&
+                        list.names[k][1] == list.names[j][1]);
+      ways += seen ? 0 : 1;
+    }
+    widest = ways > widest ? ways : widest;
+  }
+  return widest;
+}
+
 // Whether the pair filter finds every place a name begins: each name has
-// two bytes or more, each first byte one second byte, and the first bytes
-// are of at most two high nibbles.
-constexpr bool pairs_are_unique(const NameList &list) {
+// two bytes or more, the first bytes are of at most two high nibbles, and
+// no first byte has more than max_pair_ways second bytes after it.
+constexpr bool pairs_fit(const NameList &list) {
   const auto high_of = [](const char *name) {
     return static_cast<unsigned char>(name[0]) >> 4;
   };
@@ -149,16 +153,13 @@ constexpr bool pairs_are_unique(const NameList &list) {
     const char *name = list.names[i];
     if (name[1] == '\0')
       return false;
-    for (int j = 0; j < list.count; ++j)
-      if (list.names[j][0] == name[0] && list.names[j][1] != name[1])
-        return false;
     if (high_of(name) != high_0) {
       if (high_1 >= 0 && high_of(name) != high_1)
         return false; // a third high nibble
       high_1 = high_of(name);
     }
   }
-  return true;
+  return pair_ways(list) <= max_pair_ways;
 }
 
 // The names that begin with one byte. Unused slots hold an empty name,
@@ -176,13 +177,16 @@ template <int Width> struct Index {
   // The distinct first bytes.
   unsigned char first_bytes[max_modules];
   int first_byte_count;
-  // For the pair filter, where `pairs` holds: the second byte of the names
-  // that begin with each first byte, looked up by the first byte's low
-  // nibble: in second_low[0] for first bytes with the high nibble
-  // high_nibbles[0], in second_low[1] for the other.
+  // For the pair filter, where `pairs` holds: the second bytes of the
+  // names that begin with each first byte, one in each of `ways` tables,
+  // looked up by the first byte's low nibble: in second_low[w][0] for
+  // first bytes with the high nibble high_nibbles[0], in second_low[w][1]
+  // for the other. A first byte with fewer second bytes than `ways` has
+  // its first in the tables left over.
   bool pairs;
+  int ways;
   unsigned char high_nibbles[2];
-  unsigned char second_low[2][16];
+  unsigned char second_low[max_pair_ways][2][16];
   // No name begins another: at most one stands at a place.
   bool one_name_per_place;
 };
@@ -190,7 +194,8 @@ template <int Width> struct Index {
 template <int Width> constexpr Index<Width> build_index(const NameList &list) {
   Index<Width> built{};
   built.count = list.count;
-  built.pairs = pairs_are_unique(list);
+  built.pairs = pairs_fit(list);
+  built.ways = pair_ways(list);
   built.one_name_per_place = !a_name_begins_another(list);
   built.high_nibbles[0] = static_cast<unsigned char>(list.names[0][0] >> 4);
   for (int i = 0; i < list.count; ++i) {
@@ -209,7 +214,14 @@ template <int Width> constexpr Index<Width> build_index(const NameList &list) {
     }
     if (built.pairs) {
       const int row = first >> 4 == built.high_nibbles[0] ? 0 : 1;
-      built.second_low[row][first & 15] = static_cast<unsigned char>(text[1]);
+      const auto second = static_cast<unsigned char>(text[1]);
+      for (int w = 0; w < built.ways; ++w) {
+        unsigned char &way = built.second_low[w][row][first & 15];
+        if (way == 0 || way == second) {
+          way = second;
+          break;
+        }
+      }
     }
     Group<Width> &group = built.groups[built.group_of[first]];
     int slot = 0;
@@ -217,6 +229,11 @@ template <int Width> constexpr Index<Width> build_index(const NameList &list) {
       ++slot;
     group.names[slot] = name_of(text, i);
   }
+  for (int w = 1; w < built.ways; ++w)
+    for (int row = 0; row < 2; ++row)
+      for (int low = 0; low < 16; ++low)
+        if (built.second_low[w][row][low] == 0)
+          built.second_low[w][row][low] = built.second_low[0][row][low];
   return built;
 }
 
@@ -230,4 +247,21 @@ static_assert(names_fit_a_word(directory_name_list),
               "every module name is 1 to 8 bytes, one masked word");
 
 inline constexpr const auto &search_index = index_of<directory_name_list>;
+
+// The bytes that matter within a long line: those that end it or the
+// input, begin the marker, or begin a module name. A block without any of
+// them needs neither the scan nor the name search.
+constexpr NibbleTables build_long_line_bytes() {
+  unsigned char bytes[3 + max_modules] = {line_feed, end_of_file_byte,
+                                          marker[0]};
+  int count = 3;
+  for (int k = 0; k < search_index.first_byte_count; ++k)
+    bytes[count++] = search_index.first_bytes[k];
+  return nibble_tables_of(bytes, count);
+}
+
+inline constexpr NibbleTables long_line_bytes = build_long_line_bytes();
+static_assert(long_line_bytes.high_nibbles <= 8,
+              "the bytes that matter in a long line have at most eight "
+              "distinct high nibbles, one bit each in a byte-wide table");
 } // namespace name_index

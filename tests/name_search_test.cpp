@@ -1,8 +1,8 @@
-// The name search over an index of names that the AVX2 pair filter does
-// not suit: the directory's names and SHELL (whose second byte is not
-// SYSTEM's) and COMMDLG (which COMM begins). The search falls back to
-// finding every byte that begins a name, and still finds the first
-// occurrence of every name at every offset, on every path.
+// The name search over a longer index of names: the directory's names
+// and SHELL (whose second byte is not SYSTEM's) and COMMDLG (which COMM
+// begins). The pair filter takes two second bytes after S, and the
+// search finds the first occurrence of every name at every offset, on
+// every path.
 #include "buffer_slack.h"
 #include "filter_paths.h"
 #include "name_search.h"
@@ -29,8 +29,9 @@ constexpr const auto &longer_index = name_index::index_of<longer_list>;
 static_assert(name_index::search_index.pairs &&
                   name_index::search_index.one_name_per_place,
               "the directory's names suit the pair filter");
-static_assert(!longer_index.pairs && !longer_index.one_name_per_place,
-              "SHELL and COMMDLG do not");
+static_assert(longer_index.pairs && longer_index.ways == 2 &&
+                  !longer_index.one_name_per_place,
+              "and with SHELL and COMMDLG, in two ways");
 
 // Where each name of `list` first occurs in `line`, as std::string_view
 // finds it, or npos.
