@@ -50,8 +50,8 @@ inline constexpr const unsigned char (&marker)[marker_length] =
 constexpr bool marker_is_line_text() {
   bool text = marker_length >= 1;
   for (const unsigned char c : marker)
-    text = text && c != line_feed && c != carriage_return &&
-           c != end_of_file_byte;
+    text =
+        text && c != line_feed && c != carriage_return && c != end_of_file_byte;
   return text;
 }
 static_assert(marker_is_line_text(),
@@ -219,7 +219,7 @@ concept HasFindEnd = requires(const unsigned char *&p) {
 };
 template <class Classifier>
 concept HasSkipPlain = requires(const unsigned char *p,
-                                 const NibbleTables &wanted) {
+                                const NibbleTables &wanted) {
   Classifier::skip_plain(p, p, wanted);
 };
 template <class Classifier>

@@ -1,8 +1,8 @@
 // Finding module names with AVX2, 32 places of a line at a time: where a
 // name may begin, and which names stand at a place. A place is a byte
-// that is the first byte of some name with one of that byte's second
-// bytes after it (the pair filter, name_index::pairs_fit). The tables are
-// built at compile time from the index.
+// that is the first byte of some name with the bytes after it that some
+// name that begins with it has (the pair filter, name_index::pairs_fit).
+// The tables are built at compile time from the index.
 #pragma once
 
 #if defined(__x86_64__)
@@ -34,7 +34,7 @@ constexpr Splat doubled(const unsigned char (&entries)[16]) {
 struct PairTables {
   Splat first_low;
   Splat first_high;
-  Splat second_low[name_index::max_pair_ways][2];
+  Splat after_low[name_index::max_pair_ways][2][2];
   Splat second_high;
   Splat nibble;
 };
@@ -42,11 +42,15 @@ struct PairTables {
 template <const auto &index> constexpr PairTables build_pair_tables() {
   const NibbleTables first =
       nibble_tables_of(index.first_bytes, index.first_byte_count);
-  PairTables built{doubled(first.low), doubled(first.high), {},
-                   splat_of(index.high_nibbles[1]), splat_of(0x0f)};
+  PairTables built{doubled(first.low),
+                   doubled(first.high),
+                   {},
+                   splat_of(index.high_nibbles[1]),
+                   splat_of(0x0f)};
   for (int w = 0; w < index.ways; ++w)
-    for (int row = 0; row < 2; ++row)
-      built.second_low[w][row] = doubled(index.second_low[w][row]);
+    for (int k = 0; k < 2; ++k)
+      for (int row = 0; row < 2; ++row)
+        built.after_low[w][k][row] = doubled(index.after_low[w][k][row]);
   return built;
 }
 
@@ -142,9 +146,9 @@ inline constexpr NameEnds name_ends = ends_of(index.names[M].length);
 template <const auto &index> struct Finder {
   static_assert(index.pairs,
                 "the pair filter needs every name 2 bytes or more, the first "
-                "bytes of at most two high nibbles (one row of second bytes "
-                "each), and at most max_pair_ways second bytes after one "
-                "first byte");
+                "bytes of at most two high nibbles (one row of the bytes "
+                "after them each), and at most max_pair_ways prefixes after "
+                "one first byte");
   static_assert(index.ways >= 1);
   static_assert(nibble_tables_of(index.first_bytes, index.first_byte_count)
                         .high_nibbles <= 8,
@@ -160,13 +164,22 @@ template <const auto &index> struct Finder {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
   }
 
-  // The places among the 32 at `at` that begin a name's first two bytes:
-  // the low and the high nibble of each byte look up bit sets in two
-  // tables, which meet only for first bytes, and two more tables for each
-  // way give a second byte that may follow. 33 bytes are loaded. The bytes
-  // repeated across a vector are read through opaque(), so that the
-  // compares take them from memory rather than building them in
-  // registers.
+  // For each byte, by its low nibble `low` and row `row_1`, the byte a
+  // way's table says must follow it.
+  [[gnu::target("avx2")]] static __m256i after(const Splat (&rows)[2],
+                                               __m256i low, __m256i row_1) {
+    return _mm256_blendv_epi8(_mm256_shuffle_epi8(vector_of(rows[0]), low),
+                              _mm256_shuffle_epi8(vector_of(rows[1]), low),
+                              row_1);
+  }
+
+  // The places among the 32 at `at` that begin a name's first bytes
+  // (index.prefix of them): the low and the high nibble of each byte look
+  // up bit sets in two tables, which meet only for first bytes, and two
+  // more tables for each way and byte after give the byte that must
+  // follow. Up to 34 bytes are loaded. The bytes repeated across a vector
+  // are read through opaque(), so that the compares take them from memory
+  // rather than building them in registers.
   [[gnu::target("avx2")]] static uint64_t starts(const unsigned char *at) {
     const PairTables &in = pair_tables<index>;
     const PairTables &splats = opaque(pair_tables<index>);
@@ -180,21 +193,22 @@ template <const auto &index> struct Finder {
     // Most words of most lines hold no first byte at all.
     if (_mm256_testz_si256(first, first))
       return 0;
-    const __m256i row_1 = _mm256_cmpeq_epi8(high, vector_of(splats.second_high));
-    const __m256i next = load(at + 1);
-    __m256i pair = _mm256_setzero_si256();
-    for (int w = 0; w < index.ways; ++w)
-      pair = _mm256_or_si256(
-          pair, _mm256_cmpeq_epi8(
-                    next, _mm256_blendv_epi8(
-                              _mm256_shuffle_epi8(
-                                  vector_of(in.second_low[w][0]), low),
-                              _mm256_shuffle_epi8(
-                                  vector_of(in.second_low[w][1]), low),
-                              row_1)));
+    const __m256i row_1 =
+        _mm256_cmpeq_epi8(high, vector_of(splats.second_high));
+    const __m256i second = load(at + 1);
+    __m256i found = _mm256_setzero_si256();
+    for (int w = 0; w < index.ways; ++w) {
+      __m256i way =
+          _mm256_cmpeq_epi8(second, after(in.after_low[w][0], low, row_1));
+      if constexpr (index.prefix == 3)
+        way = _mm256_and_si256(
+            way, _mm256_cmpeq_epi8(load(at + 2),
+                                   after(in.after_low[w][1], low, row_1)));
+      found = _mm256_or_si256(found, way);
+    }
     const __m256i none = _mm256_cmpeq_epi8(first, _mm256_setzero_si256());
     return static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_andnot_si256(none, pair)));
+        _mm256_movemask_epi8(_mm256_andnot_si256(none, found)));
   }
 
   // The modules whose names stand at `at`, a place where one may begin,

@@ -112,17 +112,29 @@ constexpr bool a_name_begins_another(const NameList &list) {
   return false;
 }
 
-// The pair filter (name_finder_avx2.h) takes a place where a name's
-// first two bytes stand: the first byte looked up by its nibbles, the
-// second compared with each byte that follows it in some name, looked up
-// by the first byte's low nibble in one of two rows, one for each high
-// nibble of the first bytes. A first byte has up to `max_pair_ways`
-// second bytes after it (SYSTEM and SHELL: two; COMM and COMMDLG share
-// theirs), each a compare more.
+// The pair filter (name_finder_avx2.h) takes a place where the first
+// bytes of a name stand: the first byte looked up by its nibbles, and the
+// bytes after it compared with those of each name that begins with it,
+// looked up by the first byte's low nibble in one of two rows, one for
+// each high nibble of the first bytes. It compares the second byte; where
+// names that begin with one byte differ in their second (SYSTEM and
+// SHELL), the third too, as text holds far more words that begin with S
+// than with SY or SH, and fewer again with SYS or SHE. Each distinct
+// prefix after one first byte is a way, a compare more; COMM and COMMDLG
+// share theirs.
 inline constexpr int max_pair_ways = 4;
 
-// The most distinct second bytes after one first byte.
-constexpr int pair_ways(const NameList &list) {
+// Whether the first `length` bytes of two names are the same.
+constexpr bool same_prefix(const char *a, const char *b, int length) {
+  for (int k = 0; k < length; ++k)
+    if (a[k] != b[k])
+      return false;
+  return true;
+}
+
+// The most distinct prefixes of `length` bytes among the names that begin
+// with one byte.
+constexpr int prefix_ways(const NameList &list, int length) {
   int widest = 0;
   for (int i = 0; i < list.count; ++i) {
     int ways = 0;
@@ -131,8 +143,7 @@ constexpr int pair_ways(const NameList &list) {
         continue;
       bool seen = false;
       for (int k = 0; k < j; ++k)
-        seen = seen || (list.names[k][0] == list.names[j][0] &&
-                        list.names[k][1] == list.names[j][1]);
+        seen = seen || same_prefix(list.names[k], list.names[j], length);
       ways += seen ? 0 : 1;
     }
     widest = ways > widest ? ways : widest;
@@ -140,9 +151,20 @@ constexpr int pair_ways(const NameList &list) {
   return widest;
 }
 
+// The bytes the pair filter compares: two, or three where names that
+// begin with one byte differ in their second and every name has three.
+constexpr int filtered_prefix(const NameList &list) {
+  if (prefix_ways(list, 2) == 1)
+    return 2;
+  for (int i = 0; i < list.count; ++i)
+    if (length_of(list.names[i]) < 3)
+      return 2;
+  return 3;
+}
+
 // Whether the pair filter finds every place a name begins: each name has
 // two bytes or more, the first bytes are of at most two high nibbles, and
-// no first byte has more than max_pair_ways second bytes after it.
+// no first byte has more than max_pair_ways ways.
 constexpr bool pairs_fit(const NameList &list) {
   const auto high_of = [](const char *name) {
     return static_cast<unsigned char>(name[0]) >> 4;
@@ -159,7 +181,7 @@ constexpr bool pairs_fit(const NameList &list) {
       high_1 = high_of(name);
     }
   }
-  return pair_ways(list) <= max_pair_ways;
+  return prefix_ways(list, filtered_prefix(list)) <= max_pair_ways;
 }
 
 // The names that begin with one byte. Unused slots hold an empty name,
@@ -177,16 +199,18 @@ template <int Width> struct Index {
   // The distinct first bytes.
   unsigned char first_bytes[max_modules];
   int first_byte_count;
-  // For the pair filter, where `pairs` holds: the second bytes of the
-  // names that begin with each first byte, one in each of `ways` tables,
-  // looked up by the first byte's low nibble: in second_low[w][0] for
-  // first bytes with the high nibble high_nibbles[0], in second_low[w][1]
-  // for the other. A first byte with fewer second bytes than `ways` has
-  // its first in the tables left over.
+  // For the pair filter, where `pairs` holds: of the names that begin with
+  // each first byte, the `prefix - 1` bytes after it, one prefix in each
+  // of `ways` ways, looked up by the first byte's low nibble:
+  // after_low[w][k][0] holds the (k + 1)-th byte after the first bytes
+  // with the high nibble high_nibbles[0], after_low[w][k][1] after the
+  // others. A first byte with fewer prefixes than `ways` has its first in
+  // the ways left over.
   bool pairs;
+  int prefix;
   int ways;
   unsigned char high_nibbles[2];
-  unsigned char second_low[max_pair_ways][2][16];
+  unsigned char after_low[max_pair_ways][2][2][16];
   // No name begins another: at most one stands at a place.
   bool one_name_per_place;
 };
@@ -195,7 +219,8 @@ template <int Width> constexpr Index<Width> build_index(const NameList &list) {
   Index<Width> built{};
   built.count = list.count;
   built.pairs = pairs_fit(list);
-  built.ways = pair_ways(list);
+  built.prefix = filtered_prefix(list);
+  built.ways = prefix_ways(list, built.prefix);
   built.one_name_per_place = !a_name_begins_another(list);
   built.high_nibbles[0] = static_cast<unsigned char>(list.names[0][0] >> 4);
   for (int i = 0; i < list.count; ++i) {
@@ -214,13 +239,18 @@ template <int Width> constexpr Index<Width> build_index(const NameList &list) {
     }
     if (built.pairs) {
       const int row = first >> 4 == built.high_nibbles[0] ? 0 : 1;
-      const auto second = static_cast<unsigned char>(text[1]);
       for (int w = 0; w < built.ways; ++w) {
-        unsigned char &way = built.second_low[w][row][first & 15];
-        if (way == 0 || way == second) {
-          way = second;
-          break;
+        bool fits = true; // the way is free, or holds this prefix
+        for (int k = 0; k + 1 < built.prefix; ++k) {
+          const unsigned char held = built.after_low[w][k][row][first & 15];
+          fits = fits && (held == 0 || held == text[k + 1]);
         }
+        if (!fits)
+          continue;
+        for (int k = 0; k + 1 < built.prefix; ++k)
+          built.after_low[w][k][row][first & 15] =
+              static_cast<unsigned char>(text[k + 1]);
+        break;
       }
     }
     Group<Width> &group = built.groups[built.group_of[first]];
@@ -232,8 +262,9 @@ template <int Width> constexpr Index<Width> build_index(const NameList &list) {
   for (int w = 1; w < built.ways; ++w)
     for (int row = 0; row < 2; ++row)
       for (int low = 0; low < 16; ++low)
-        if (built.second_low[w][row][low] == 0)
-          built.second_low[w][row][low] = built.second_low[0][row][low];
+        if (built.after_low[w][0][row][low] == 0)
+          for (int k = 0; k < 2; ++k)
+            built.after_low[w][k][row][low] = built.after_low[0][k][row][low];
   return built;
 }
 

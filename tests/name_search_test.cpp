@@ -29,8 +29,8 @@ constexpr const auto &longer_index = name_index::index_of<longer_list>;
 static_assert(name_index::search_index.pairs &&
                   name_index::search_index.one_name_per_place,
               "the directory's names suit the pair filter");
-static_assert(longer_index.pairs && longer_index.ways == 2 &&
-                  !longer_index.one_name_per_place,
+static_assert(longer_index.pairs && longer_index.prefix == 3 &&
+                  longer_index.ways == 2 && !longer_index.one_name_per_place,
               "and with SHELL and COMMDLG, in two ways");
 
 // Where each name of `list` first occurs in `line`, as std::string_view

@@ -60,9 +60,8 @@ inline void check_run(std::string_view input, Isa isa, size_t input_capacity,
       expected)
     return;
   ++failures;
-  std::printf("FAIL %s, buffers %zu/%zu, reads of %zu: \"%s\"\n",
-              name_of(isa), input_capacity, output_capacity, read_size,
-              shown(input).c_str());
+  std::printf("FAIL %s, buffers %zu/%zu, reads of %zu: \"%s\"\n", name_of(isa),
+              input_capacity, output_capacity, read_size, shown(input).c_str());
 }
 
 // Checks `input` on every instruction set, through buffers from the
