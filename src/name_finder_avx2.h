@@ -145,10 +145,10 @@ inline constexpr NameEnds name_ends = ends_of(index.names[M].length);
 // start.
 template <const auto &index> struct Finder {
   static_assert(index.pairs,
-                "the pair filter needs every name 2 bytes or more, the first "
-                "bytes of at most two high nibbles (one row of the bytes "
-                "after them each), and at most max_pair_ways prefixes after "
-                "one first byte");
+                "the pair filter needs every name 2 bytes or more, first "
+                "bytes whose nibble sums differ or that are of at most two "
+                "high nibbles (one row of tables each), and at most "
+                "max_pair_ways prefixes after one first byte");
   static_assert(index.ways >= 1);
   static_assert(nibble_tables_of(index.first_bytes, index.first_byte_count)
                         .high_nibbles <= 8,
@@ -164,22 +164,25 @@ template <const auto &index> struct Finder {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
   }
 
-  // For each byte, by its low nibble `low` and row `row_1`, the byte a
-  // way's table says must follow it.
+  // For each byte, by its key and, where the keys are low nibbles, its
+  // row (`row_1`), the byte a way's table says must follow it.
   [[gnu::target("avx2")]] static __m256i after(const Splat (&rows)[2],
-                                               __m256i low, __m256i row_1) {
-    return _mm256_blendv_epi8(_mm256_shuffle_epi8(vector_of(rows[0]), low),
-                              _mm256_shuffle_epi8(vector_of(rows[1]), low),
-                              row_1);
+                                               __m256i key, __m256i row_1) {
+    if constexpr (index.summed)
+      return _mm256_shuffle_epi8(vector_of(rows[0]), key);
+    else
+      return _mm256_blendv_epi8(_mm256_shuffle_epi8(vector_of(rows[0]), key),
+                                _mm256_shuffle_epi8(vector_of(rows[1]), key),
+                                row_1);
   }
 
   // The places among the 32 at `at` that begin a name's first bytes
   // (index.prefix of them): the low and the high nibble of each byte look
-  // up bit sets in two tables, which meet only for first bytes, and two
-  // more tables for each way and byte after give the byte that must
-  // follow. Up to 34 bytes are loaded. The bytes repeated across a vector
-  // are read through opaque(), so that the compares take them from memory
-  // rather than building them in registers.
+  // up bit sets in two tables, which meet only for first bytes, and the
+  // tables of each way and byte after, by the first byte's key, give the
+  // byte that must follow. Up to 34 bytes are loaded. The bytes repeated across
+  // a vector are read through opaque(), so that the compares take them from
+  // memory rather than building them in registers.
   [[gnu::target("avx2")]] static uint64_t starts(const unsigned char *at) {
     const PairTables &in = pair_tables<index>;
     const PairTables &splats = opaque(pair_tables<index>);
@@ -193,17 +196,21 @@ template <const auto &index> struct Finder {
     // Most words of most lines hold no first byte at all.
     if (_mm256_testz_si256(first, first))
       return 0;
+    // The key: the nibbles' sum, whose bit 4 the lookups pass over, or the
+    // low nibble.
+    const __m256i key = index.summed ? _mm256_add_epi8(low, high) : low;
     const __m256i row_1 =
-        _mm256_cmpeq_epi8(high, vector_of(splats.second_high));
+        index.summed ? key
+                     : _mm256_cmpeq_epi8(high, vector_of(splats.second_high));
     const __m256i second = load(at + 1);
     __m256i found = _mm256_setzero_si256();
     for (int w = 0; w < index.ways; ++w) {
       __m256i way =
-          _mm256_cmpeq_epi8(second, after(in.after_low[w][0], low, row_1));
+          _mm256_cmpeq_epi8(second, after(in.after_low[w][0], key, row_1));
       if constexpr (index.prefix == 3)
         way = _mm256_and_si256(
             way, _mm256_cmpeq_epi8(load(at + 2),
-                                   after(in.after_low[w][1], low, row_1)));
+                                   after(in.after_low[w][1], key, row_1)));
       found = _mm256_or_si256(found, way);
     }
     const __m256i none = _mm256_cmpeq_epi8(first, _mm256_setzero_si256());

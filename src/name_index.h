@@ -115,14 +115,34 @@ constexpr bool a_name_begins_another(const NameList &list) {
 // The pair filter (name_finder_avx2.h) takes a place where the first
 // bytes of a name stand: the first byte looked up by its nibbles, and the
 // bytes after it compared with those of each name that begins with it,
-// looked up by the first byte's low nibble in one of two rows, one for
-// each high nibble of the first bytes. It compares the second byte; where
+// looked up in a 16-byte table by a key of the first byte (key_of). It
+// compares the second byte; where
 // names that begin with one byte differ in their second (SYSTEM and
 // SHELL), the third too, as text holds far more words that begin with S
 // than with SY or SH, and fewer again with SYS or SHE. Each distinct
 // prefix after one first byte is a way, a compare more; COMM and COMMDLG
 // share theirs.
 inline constexpr int max_pair_ways = 4;
+
+// The key of a first byte: its two nibbles added, of which a table lookup
+// takes the low four bits, where that tells the first bytes apart (as it
+// does the directory's, A to Z but for one or two); otherwise its low
+// nibble, in one of two rows of tables, one for each high nibble of the
+// first bytes (so that these are at most two).
+constexpr int nibble_sum(unsigned char byte) {
+  return ((byte & 15) + (byte >> 4)) & 15;
+}
+
+constexpr bool sums_differ(const NameList &list) {
+  for (int i = 0; i < list.count; ++i)
+    for (int j = 0; j < list.count; ++j) {
+      const auto a = static_cast<unsigned char>(list.names[i][0]);
+      const auto b = static_cast<unsigned char>(list.names[j][0]);
+      if (a != b && nibble_sum(a) == nibble_sum(b))
+        return false;
+    }
+  return true;
+}
 
 // Whether the first `length` bytes of two names are the same.
 constexpr bool same_prefix(const char *a, const char *b, int length) {
@@ -163,9 +183,17 @@ constexpr int filtered_prefix(const NameList &list) {
 }
 
 // Whether the pair filter finds every place a name begins: each name has
-// two bytes or more, the first bytes are of at most two high nibbles, and
-// no first byte has more than max_pair_ways ways.
+// two bytes or more, the first bytes have keys of their own (their nibble
+// sums differ, or they are of at most two high nibbles), and no first
+// byte has more than max_pair_ways ways.
 constexpr bool pairs_fit(const NameList &list) {
+  for (int i = 0; i < list.count; ++i)
+    if (list.names[i][1] == '\0')
+      return false;
+  if (prefix_ways(list, filtered_prefix(list)) > max_pair_ways)
+    return false;
+  if (sums_differ(list))
+    return true;
   const auto high_of = [](const char *name) {
     return static_cast<unsigned char>(name[0]) >> 4;
   };
@@ -173,15 +201,13 @@ constexpr bool pairs_fit(const NameList &list) {
   int high_1 = -1;
   for (int i = 0; i < list.count; ++i) {
     const char *name = list.names[i];
-    if (name[1] == '\0')
-      return false;
     if (high_of(name) != high_0) {
       if (high_1 >= 0 && high_of(name) != high_1)
         return false; // a third high nibble
       high_1 = high_of(name);
     }
   }
-  return prefix_ways(list, filtered_prefix(list)) <= max_pair_ways;
+  return true;
 }
 
 // The names that begin with one byte. Unused slots hold an empty name,
@@ -201,12 +227,14 @@ template <int Width> struct Index {
   int first_byte_count;
   // For the pair filter, where `pairs` holds: of the names that begin with
   // each first byte, the `prefix - 1` bytes after it, one prefix in each
-  // of `ways` ways, looked up by the first byte's low nibble:
-  // after_low[w][k][0] holds the (k + 1)-th byte after the first bytes
-  // with the high nibble high_nibbles[0], after_low[w][k][1] after the
+  // of `ways` ways, looked up by the first byte's key: after_low[w][k][0]
+  // holds the (k + 1)-th byte after each first byte, by its nibble sum
+  // where `summed`; otherwise by its low nibble, for the first bytes with
+  // the high nibble high_nibbles[0], and after_low[w][k][1] for the
   // others. A first byte with fewer prefixes than `ways` has its first in
   // the ways left over.
   bool pairs;
+  bool summed;
   int prefix;
   int ways;
   unsigned char high_nibbles[2];
@@ -219,6 +247,7 @@ template <int Width> constexpr Index<Width> build_index(const NameList &list) {
   Index<Width> built{};
   built.count = list.count;
   built.pairs = pairs_fit(list);
+  built.summed = sums_differ(list);
   built.prefix = filtered_prefix(list);
   built.ways = prefix_ways(list, built.prefix);
   built.one_name_per_place = !a_name_begins_another(list);
@@ -238,17 +267,19 @@ template <int Width> constexpr Index<Width> build_index(const NameList &list) {
       built.first_bytes[built.first_byte_count++] = first;
     }
     if (built.pairs) {
-      const int row = first >> 4 == built.high_nibbles[0] ? 0 : 1;
+      const int row =
+          built.summed || first >> 4 == built.high_nibbles[0] ? 0 : 1;
+      const int key = built.summed ? nibble_sum(first) : first & 15;
       for (int w = 0; w < built.ways; ++w) {
         bool fits = true; // the way is free, or holds this prefix
         for (int k = 0; k + 1 < built.prefix; ++k) {
-          const unsigned char held = built.after_low[w][k][row][first & 15];
+          const unsigned char held = built.after_low[w][k][row][key];
           fits = fits && (held == 0 || held == text[k + 1]);
         }
         if (!fits)
           continue;
         for (int k = 0; k + 1 < built.prefix; ++k)
-          built.after_low[w][k][row][first & 15] =
+          built.after_low[w][k][row][key] =
               static_cast<unsigned char>(text[k + 1]);
         break;
       }
