@@ -28,7 +28,8 @@ constexpr bool below_high_bytes() {
     below = below && c < 0x80;
   return below;
 }
-static_assert(below_high_bytes());
+static_assert(below_high_bytes(),
+              "the line end, Ctrl-Z and the marker are bytes below 0x80");
 
 // A line feed and a Ctrl-Z differ in one bit: with it cleared, one test
 // finds both.

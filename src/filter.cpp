@@ -468,8 +468,8 @@ Engine<Classifier>::line_end_from(const unsigned char *from,
         continue;
       }
       if (line_.long_line) {
-        const unsigned char *const busy = Blocks::skip_plain(
-            from, last, name_index::long_line_bytes);
+        const unsigned char *const busy =
+            Blocks::skip_plain(from, last, name_index::long_line_bytes);
         if (busy != from) {
           if (input_ + line_.plain_to != from)
             line_.plain_from = static_cast<size_t>(from - input_);
