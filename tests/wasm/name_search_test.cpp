@@ -12,17 +12,10 @@
 // must not count. Freestanding, as the module: no C++ library.
 #include "../../src/buffer_slack.h"
 #include "../../src/name_search.h"
+#include "unit_test.h"
 
 #include <stddef.h>
 #include <stdint.h>
-
-extern "C" {
-// A failed check: what, the line, the module, where the plain search and
-// the finder found its name (-1: nowhere).
-[[clang::import_module("test"), clang::import_name("fail")]] void
-test_fail(const char *what, const unsigned char *line, size_t length,
-          const char *module, long expected, long found);
-}
 
 namespace {
 
@@ -116,7 +109,8 @@ bool check_line(const char *what, const unsigned char *line, size_t length,
     const long place =
         (found.found >> m & 1) != 0 ? found.at[m] - begin : long{-1};
     if (place != expected) {
-      test_fail(what, line, length, list.names[m], expected, place);
+      test_fail(what, line, length, list.names[m],
+                static_cast<double>(expected), static_cast<double>(place));
       ++failures;
       all_right = false;
     }
@@ -293,18 +287,10 @@ template <const auto &index, const NameList &list> void all_cases() {
 
 } // namespace
 
-extern "C" {
-
-// Runs every case; the number of failed checks.
-[[clang::export_name("run_tests")]] int run_tests() {
+extern "C" [[clang::export_name("test_name_search")]] int test_name_search() {
   all_cases<directory_index, name_index::directory_name_list>();
   all_cases<longer_index, longer_list>();
   all_cases<nibbles_index, nibbles_list>();
+  test_checked("searches", static_cast<double>(searches));
   return failures;
-}
-
-// The searches made.
-[[clang::export_name("searches")]] double searches_made() {
-  return static_cast<double>(searches);
-}
 }

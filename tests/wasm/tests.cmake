@@ -2,11 +2,13 @@
 # cmake/wasm.cmake, whose compiler, flags and module it uses:
 #   wasm_cases        the end-to-end case table through the module
 #                     (filter.mjs as the command of tests/run_cases.sh)
-#   wasm_name_search  the name search with the SIMD128 finder, built for
-#                     wasm32 as the module is (name_search_test.cpp)
+#   wasm_units        unit tests built for wasm32 as the module is, run
+#                     by run_unit.mjs: the name search with the SIMD128
+#                     finder (name_search_test.cpp) and the line marks of
+#                     the page's layer (line_marks_test.cpp)
 # Skipped where the module cannot be built or Node is missing.
 
-set(_ordnames_wasm_tests wasm_cases wasm_name_search)
+set(_ordnames_wasm_tests wasm_cases wasm_units)
 if(_ordnames_no_page)
   foreach(_ordnames_test IN LISTS _ordnames_wasm_tests)
     add_test(NAME ${_ordnames_test}
@@ -15,10 +17,10 @@ if(_ordnames_no_page)
   ordnames_summary_skips("${_ordnames_wasm_tests}" "no WebAssembly module: ${_ordnames_no_page}")
 else()
   set(_ordnames_test_dir "${CMAKE_BINARY_DIR}/wasm/tests")
-  set(_ordnames_test_module "${_ordnames_test_dir}/name_search_test.wasm")
+  set(_ordnames_test_module "${_ordnames_test_dir}/unit_tests.wasm")
   set(_ordnames_test_objects "")
   foreach(_ordnames_source IN ITEMS "${CMAKE_CURRENT_LIST_DIR}/name_search_test.cpp"
-      "${PROJECT_SOURCE_DIR}/src/wasm/runtime.cpp")
+      "${CMAKE_CURRENT_LIST_DIR}/line_marks_test.cpp" "${PROJECT_SOURCE_DIR}/src/wasm/runtime.cpp")
     get_filename_component(_ordnames_name "${_ordnames_source}" NAME)
     set(_ordnames_object "${_ordnames_test_dir}/${_ordnames_name}.o")
     add_custom_command(OUTPUT "${_ordnames_object}"
@@ -35,7 +37,7 @@ else()
     COMMAND "${ORDNAMES_WASM_LD}" ${ORDNAMES_WASM_LINK_FLAGS} ${_ordnames_test_objects}
       -o "${_ordnames_test_module}"
     DEPENDS ${_ordnames_test_objects}
-    COMMENT "Linking the WebAssembly test wasm/tests/name_search_test.wasm"
+    COMMENT "Linking the WebAssembly test wasm/tests/unit_tests.wasm"
     VERBATIM)
   add_custom_target(ordnames_wasm_tests ALL DEPENDS "${_ordnames_test_module}")
 
@@ -44,7 +46,7 @@ else()
     COMMAND ${_ordnames_with_node} bash "${PROJECT_SOURCE_DIR}/tests/run_cases.sh"
       "${ORDNAMES_CASES_DIR}" "${ORDNAMES_LONG_CASES_DIR}"
       -- node "${CMAKE_CURRENT_LIST_DIR}/filter.mjs" "${ORDNAMES_WASM_MODULE}")
-  add_test(NAME wasm_name_search
+  add_test(NAME wasm_units
     COMMAND ${_ordnames_with_node} node "${CMAKE_CURRENT_LIST_DIR}/run_unit.mjs"
       "${_ordnames_test_module}")
   if(NOT ORDNAMES_NODE)
