@@ -95,22 +95,37 @@ constexpr NameEnds ends_of(size_t length) {
   return ends;
 }
 
-// The finder: 32 places a step, which loads `reach` bytes from the step's
-// start.
+// The finder: `vectors` vectors of 16 places a step, which loads `reach`
+// bytes from the step's start. Two, as the AVX2 finder's 32 places: over
+// listings more or fewer made no difference that could be measured, and
+// lines of near misses went best with two.
 template <const auto &index> struct Finder {
-  static constexpr ptrdiff_t width = 32;
+  static constexpr int vectors = 2;
+  static constexpr ptrdiff_t width = 16 * vectors;
   static constexpr ptrdiff_t reach =
       width + static_cast<ptrdiff_t>(word_size) - 1;
   static constexpr bool compares_all_names = true;
 
+  using Step = v128_t[vectors];
+
   static v128_t load(const unsigned char *at) { return wasm_v128_load(at); }
 
-  static uint64_t bits(v128_t first, v128_t second) {
-    return static_cast<uint64_t>(wasm_i8x16_bitmask(first)) |
-           static_cast<uint64_t>(wasm_i8x16_bitmask(second)) << 16;
+  // One bit per place of a step, from its vectors of compare results.
+  static uint64_t bits(const Step &lanes) {
+    uint64_t all = 0;
+    for (int v = 0; v < vectors; ++v)
+      all |= static_cast<uint64_t>(wasm_i8x16_bitmask(lanes[v])) << (16 * v);
+    return all;
   }
 
-  // The places among the 32 at `at` where a name may begin.
+  static bool any(const Step &lanes) {
+    v128_t all = lanes[0];
+    for (int v = 1; v < vectors; ++v)
+      all = wasm_v128_or(all, lanes[v]);
+    return wasm_v128_any_true(all);
+  }
+
+  // The places among those of the step at `at` where a name may begin.
   static uint64_t starts(const unsigned char *at) {
     if constexpr (index.pairs)
       return name_pairs(at);
@@ -128,62 +143,62 @@ template <const auto &index> struct Finder {
                          wasm_i8x16_swizzle(vector_of(in.first_high), high));
   }
 
-  // The places of 16 bytes at `at` that begin a name's first two bytes:
-  // a first byte with the second byte of its names after it.
-  static v128_t pair_lanes(const unsigned char *at, v128_t low, v128_t high,
-                           v128_t first) {
-    const Tables &in = tables<index>;
-    const v128_t second = wasm_v128_bitselect(
-        wasm_i8x16_swizzle(vector_of(in.second_low[0]), low),
-        wasm_i8x16_swizzle(vector_of(in.second_low[1]), low),
-        wasm_i8x16_eq(high, vector_of(in.row_0_high)));
-    return wasm_v128_andnot(wasm_i8x16_eq(load(at + 1), second),
-                            wasm_i8x16_eq(first, wasm_i8x16_splat(0)));
-  }
-
-  // The pair filter over the 32 places; 33 bytes are loaded.
+  // The pair filter: the places that begin a name's first two bytes, a
+  // first byte with the second byte of its names after it; a byte more
+  // than the step's places is loaded.
   static uint64_t name_pairs(const unsigned char *at) {
+    const Tables &in = tables<index>;
     const v128_t nibble = wasm_i8x16_splat(0x0f);
-    const v128_t a = load(at);
-    const v128_t b = load(at + 16);
-    const v128_t low_a = wasm_v128_and(a, nibble);
-    const v128_t low_b = wasm_v128_and(b, nibble);
-    const v128_t high_a = wasm_u8x16_shr(a, 4);
-    const v128_t high_b = wasm_u8x16_shr(b, 4);
-    const v128_t first_a = first_lanes(low_a, high_a);
-    const v128_t first_b = first_lanes(low_b, high_b);
+    Step low;
+    Step high;
+    Step first;
+    for (int v = 0; v < vectors; ++v) {
+      const v128_t bytes = load(at + 16 * v);
+      low[v] = wasm_v128_and(bytes, nibble);
+      high[v] = wasm_u8x16_shr(bytes, 4);
+      first[v] = first_lanes(low[v], high[v]);
+    }
     // Most words of most lines hold no first byte at all.
-    if (!wasm_v128_any_true(wasm_v128_or(first_a, first_b)))
+    if (!any(first))
       return 0;
-    return bits(pair_lanes(at, low_a, high_a, first_a),
-                pair_lanes(at + 16, low_b, high_b, first_b));
+    Step pairs;
+    for (int v = 0; v < vectors; ++v) {
+      const v128_t second = wasm_v128_bitselect(
+          wasm_i8x16_swizzle(vector_of(in.second_low[0]), low[v]),
+          wasm_i8x16_swizzle(vector_of(in.second_low[1]), low[v]),
+          wasm_i8x16_eq(high[v], vector_of(in.row_0_high)));
+      pairs[v] = wasm_v128_andnot(wasm_i8x16_eq(load(at + 16 * v + 1), second),
+                                  wasm_i8x16_eq(first[v], wasm_i8x16_splat(0)));
+    }
+    return bits(pairs);
   }
 
   // The places whose byte begins a name, by nibble lookup...
   static uint64_t first_bytes_by_nibble(const unsigned char *at) {
     const v128_t nibble = wasm_i8x16_splat(0x0f);
-    const auto lanes = [nibble](v128_t bytes) {
-      const v128_t found =
-          first_lanes(wasm_v128_and(bytes, nibble), wasm_u8x16_shr(bytes, 4));
-      return wasm_i8x16_ne(found, wasm_i8x16_splat(0));
-    };
-    return bits(lanes(load(at)), lanes(load(at + 16)));
+    Step found;
+    for (int v = 0; v < vectors; ++v) {
+      const v128_t bytes = load(at + 16 * v);
+      found[v] = wasm_i8x16_ne(
+          first_lanes(wasm_v128_and(bytes, nibble), wasm_u8x16_shr(bytes, 4)),
+          wasm_i8x16_splat(0));
+    }
+    return bits(found);
   }
 
   // ... or, for first bytes of more than eight high nibbles, one compare
   // per first byte.
   static uint64_t first_bytes(const unsigned char *at) {
-    const v128_t a = load(at);
-    const v128_t b = load(at + 16);
-    v128_t found_a = wasm_i8x16_splat(0);
-    v128_t found_b = wasm_i8x16_splat(0);
-    for (int k = 0; k < index.first_byte_count; ++k) {
-      const v128_t first =
-          wasm_i8x16_splat(static_cast<int8_t>(index.first_bytes[k]));
-      found_a = wasm_v128_or(found_a, wasm_i8x16_eq(a, first));
-      found_b = wasm_v128_or(found_b, wasm_i8x16_eq(b, first));
+    Step found;
+    for (int v = 0; v < vectors; ++v) {
+      const v128_t bytes = load(at + 16 * v);
+      found[v] = wasm_i8x16_splat(0);
+      for (int k = 0; k < index.first_byte_count; ++k)
+        found[v] = wasm_v128_or(
+            found[v], wasm_i8x16_eq(bytes, wasm_i8x16_splat(static_cast<int8_t>(
+                                               index.first_bytes[k]))));
     }
-    return bits(found_a, found_b);
+    return bits(found);
   }
 
   // The modules whose names stand at `at`, a place where one may begin,
@@ -193,61 +208,61 @@ template <const auto &index> struct Finder {
                                             *at);
   }
 
-  // The places among the 32 at `at` at which module M's name has the
-  // bytes at the offsets of `ends`, or, with `whole`, all its bytes;
+  // The places of the step at `at` at which module M's name has the
+  // bytes at the offsets of its ends, or, with `whole`, all its bytes;
   // `reach` bytes are loaded. Without a branch.
   template <int M, bool whole>
-  static void name_lanes(const unsigned char *at, v128_t &a, v128_t &b) {
+  static void name_lanes(const unsigned char *at, Step &lanes) {
     constexpr const name_index::Name &name = index.names[M];
     constexpr NameEnds ends = ends_of(name.length);
     constexpr int count = whole ? static_cast<int>(name.length) : ends.count;
-    a = wasm_i8x16_splat(-1);
-    b = a;
+    for (int v = 0; v < vectors; ++v)
+      lanes[v] = wasm_i8x16_splat(-1);
     for (int j = 0; j < count; ++j) {
       const int k = whole ? j : ends.offsets[j];
       const v128_t byte = wasm_i8x16_splat(
           static_cast<int8_t>(byte_of(name, static_cast<size_t>(k))));
-      a = wasm_v128_and(a, wasm_i8x16_eq(load(at + k), byte));
-      b = wasm_v128_and(b, wasm_i8x16_eq(load(at + 16 + k), byte));
+      for (int v = 0; v < vectors; ++v)
+        lanes[v] =
+            wasm_v128_and(lanes[v], wasm_i8x16_eq(load(at + 16 * v + k), byte));
     }
   }
 
-  // Whether the ends of any name stand at any of the 32 places at `at`.
-  template <int M = 0> static v128_t any_name_ends(const unsigned char *at) {
+  // Whether the ends of any name from module M on stand at any place of
+  // the step at `at`.
+  template <int M = 0> static bool any_name_ends(const unsigned char *at) {
     if constexpr (M == index.count) {
-      return wasm_i8x16_splat(0);
+      return false;
     } else {
-      v128_t a;
-      v128_t b;
-      name_lanes<M, false>(at, a, b);
-      return wasm_v128_or(wasm_v128_or(a, b), any_name_ends<M + 1>(at));
+      Step lanes;
+      name_lanes<M, false>(at, lanes);
+      return any(lanes) || any_name_ends<M + 1>(at);
     }
   }
 
-  // Each module's whole name at each place, into `places`; the modules
-  // with any.
+  // Each module's whole name at each place, from module M on, into
+  // `places`; the modules with any.
   template <int M = 0>
   static ModuleSet whole_names(const unsigned char *at,
                                uint64_t (&places)[max_modules]) {
     if constexpr (M == index.count) {
       return 0;
     } else {
-      v128_t a;
-      v128_t b;
-      name_lanes<M, true>(at, a, b);
-      places[M] = bits(a, b);
+      Step lanes;
+      name_lanes<M, true>(at, lanes);
+      places[M] = bits(lanes);
       const auto here = static_cast<ModuleSet>(places[M] != 0 ? 1u << M : 0u);
       return static_cast<ModuleSet>(here | whole_names<M + 1>(at, places));
     }
   }
 
   // For text with many places where a name may begin, as text made to
-  // mislead a search has: the places among the 32 at `at` at which each
+  // mislead a search has: the places of the step at `at` at which each
   // module's name stands, in `places`, the modules with any in the
   // result. A superset found with fewer compares comes first.
   static ModuleSet all_names(const unsigned char *at,
                              uint64_t (&places)[max_modules]) {
-    if (!wasm_v128_any_true(any_name_ends(at)))
+    if (!any_name_ends(at))
       return 0;
     return whole_names(at, places);
   }
