@@ -216,8 +216,8 @@ template <const auto &index> struct Finder {
     constexpr const name_index::Name &name = index.names[M];
     constexpr NameEnds ends = ends_of(name.length);
     constexpr int count = whole ? static_cast<int>(name.length) : ends.count;
-    for (int v = 0; v < vectors; ++v)
-      lanes[v] = wasm_i8x16_splat(-1);
+    for (v128_t &lane : lanes)
+      lane = wasm_i8x16_splat(-1);
     for (int j = 0; j < count; ++j) {
       const int k = whole ? j : ends.offsets[j];
       const v128_t byte = wasm_i8x16_splat(
