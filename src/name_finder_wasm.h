@@ -78,7 +78,8 @@ constexpr unsigned char byte_of(const name_index::Name &name, size_t k) {
 }
 
 // The bytes of a name that text made of near misses (pieces of names)
-// rarely matches all at once: the first two and the last two.
+// rarely matches all at once: the first two and the last two, as far as
+// the name has them.
 struct NameEnds {
   int count;
   int offsets[4];
@@ -89,7 +90,7 @@ constexpr NameEnds ends_of(size_t length) {
   const auto last = static_cast<int>(length) - 1;
   const int wanted[] = {0, 1, last - 1, last};
   for (int offset : wanted)
-    if (offset >= 0 &&
+    if (offset >= 0 && offset <= last &&
         (ends.count == 0 || offset > ends.offsets[ends.count - 1]))
       ends.offsets[ends.count++] = offset;
   return ends;

@@ -1,13 +1,16 @@
 // The name search as the page's module runs it, with the SIMD128 finder,
 // compiled for wasm32 like the module and run in Node (run_unit.mjs): the
-// first place of every name, over three lists of names (the directory's,
-// which suits the pair filter; one with names that share first bytes and
-// a name that begins another, which does not; one whose first bytes have
-// more than eight high nibbles, which the nibble lookup cannot hold),
-// must be where a plain byte-by-byte search finds it. The lines: each
-// name at each offset in near misses and in plain text, cut short by the
-// line's end; lines crowded with near misses; random lines made of pieces
-// of names; long lines. Each line is searched whole and short of its end,
+// first place of every name must be where a plain byte-by-byte search
+// finds it, over lists of names that take each form of the finder: the
+// directory's, which suits the pair filter; with SHELL and COMMDLG, names
+// that share a first byte and not their second, and a name that begins
+// another; names whose first bytes share a nibble sum and that begin with
+// one byte and two second bytes; a name of one byte, which only the
+// lookup of first bytes by nibble finds; first bytes of more than eight
+// high nibbles, which only the compares find. The lines: each name at
+// each offset in near misses and in plain text, cut short by the line's
+// end; lines crowded with near misses; random lines made of pieces of
+// names; long lines. Each line is searched whole and short of its end,
 // with and without room to load past it, and with names after it that
 // must not count. Freestanding, as the module: no C++ library.
 #include "../../src/buffer_slack.h"
@@ -29,25 +32,36 @@ constexpr NameList with_names(NameList list, const char *first,
   return list;
 }
 
-// SHELL's second byte is not SYSTEM's, and COMM begins COMMDLG.
 constexpr NameList longer_list =
     with_names(name_index::directory_name_list, "SHELL", "COMMDLG");
 
-// First bytes of nine high nibbles, two names sharing one.
+// A and P have the same nibble sum; AP and AX begin with one byte.
+constexpr NameList rows_list = {{"APPLE", "AXE", "PEAR", "PI", "QUIT"}, 5};
+
+constexpr NameList one_byte_list =
+    with_names(name_index::directory_name_list, "X", "XMS");
+
+// First bytes of ten high nibbles, two names sharing one, and a name of
+// one byte.
 constexpr NameList nibbles_list = {{"0AB", "@CD", "PEF", "pGH", "`IJ", "\x80KL",
-                                    "\x90MN", "\xa0OP", "\xb0QR", "\xb0QRS"},
-                                   10};
+                                    "\x90MN", "\xa0OP", "\xb0QR", "\xb0QRS",
+                                    "\xc0"},
+                                   11};
 
 constexpr const auto &directory_index = name_index::search_index;
 constexpr const auto &longer_index = name_index::index_of<longer_list>;
+constexpr const auto &rows_index = name_index::index_of<rows_list>;
+constexpr const auto &one_byte_index = name_index::index_of<one_byte_list>;
 constexpr const auto &nibbles_index = name_index::index_of<nibbles_list>;
 
-static_assert(directory_index.pairs && !longer_index.pairs &&
-                  !nibbles_index.pairs,
-              "one list suits the pair filter, two do not");
-static_assert(name_finder_wasm::tables<longer_index>.nibbles_exact &&
+static_assert(directory_index.pairs,
+              "the directory's names suit the pair filter");
+static_assert(!one_byte_index.pairs &&
+                  name_finder_wasm::tables<one_byte_index>.nibbles_exact,
+              "a name of one byte is found by the lookup of first bytes");
+static_assert(!nibbles_index.pairs &&
                   !name_finder_wasm::tables<nibbles_index>.nibbles_exact,
-              "one takes the nibble lookup, the other the compares");
+              "first bytes of ten high nibbles are found by the compares");
 static_assert(
     name_search::FinderFor<directory_index, Isa::scalar>::type::width == 32,
     "the plain path of this build has the SIMD128 finder");
@@ -162,7 +176,7 @@ Line line;
 template <const auto &index, const NameList &list>
 void every_name_at_every_offset() {
   const char *const fillers[] = {"x", "SHESYCOMDLGDKERNKEYBWINWIFE",
-                                 "\x80\xb0Q0A@CpG"};
+                                 "\x80\xb0Q0A@CpG", "APPLAXPEAPQUISYSHEXM"};
   for (const char *filler : fillers)
     for (int m = 0; m < list.count; ++m) {
       const char *name = list.names[m];
@@ -186,9 +200,10 @@ void every_name_at_every_offset() {
 // every name at every place at once, with a name put in at each offset.
 template <const auto &index, const NameList &list>
 void names_among_near_misses() {
-  const char *const near = "COMMDL SHEL SYSTE KERNE GD WIN8 KEYBOAR WIFEMA ";
-  const char *const names[] = {"COMMDLG", "SHELL",  "COMM",
-                               "GDI",     "WINNLS", "KEYBOARD"};
+  const char *const near =
+      "COMMDL SHEL SYSTE KERNE GD WIN8 KEYBOAR WIFEMA APPL AX PEA QUI XM ";
+  const char *const names[] = {"COMMDLG", "SHELL",    "COMM", "GDI",
+                               "WINNLS",  "KEYBOARD", "AXE",  "PI"};
   const size_t near_length = length_of(near);
   for (size_t offset = 0; offset < 2 * near_length; ++offset)
     for (const char *name : names) {
@@ -236,7 +251,10 @@ constexpr const char *pieces[] = {
     "SHELL",   " ",       ".",
     "x",       "imp ",    "\xff",
     "\x80K",   "0A",      "\xb0QR",
-    "\xb0QRS", "pG",      "  call    far ptr imp "};
+    "\xb0QRS", "pG",      "  call    far ptr imp ",
+    "APPL",    "AP",      "AXE",
+    "PEA",     "PI",      "QUI",
+    "X",       "XM",      "\xc0"};
 
 template <const auto &index, const NameList &list>
 void random_lines(int count, size_t longest) {
@@ -290,6 +308,8 @@ template <const auto &index, const NameList &list> void all_cases() {
 extern "C" [[clang::export_name("test_name_search")]] int test_name_search() {
   all_cases<directory_index, name_index::directory_name_list>();
   all_cases<longer_index, longer_list>();
+  all_cases<rows_index, rows_list>();
+  all_cases<one_byte_index, one_byte_list>();
   all_cases<nibbles_index, nibbles_list>();
   test_checked("searches", static_cast<double>(searches));
   return failures;
