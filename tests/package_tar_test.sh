@@ -88,7 +88,7 @@ contents)
   cmp -s "$dir/README.md" "$src/README.md" || fail "README.md is not the sources' README.md"
   cmp -s "$dir/LICENSE" "$src/LICENSE" || fail "LICENSE is not the sources' LICENSE"
   cmp -s "$dir/ordnames.1" "$man_page" || fail "ordnames.1 is not the build's $man_page"
-  grep -q "^\.TH ORDNAMES 1 .*\"ordnames $version\"" "$dir/ordnames.1" ||
+  grep -qs "^\.TH ORDNAMES 1 .*\"ordnames $version\"" "$dir/ordnames.1" ||
     fail "ordnames.1 does not name version $version"
 
   # The program: for CPU, with no interpreter and no libraries to load,
