@@ -24,7 +24,8 @@ struct PackageNote {
 
 // The description is the JSON text with its terminating NUL.
 constexpr PackageNote make_note() {
-  PackageNote note{4, sizeof package_metadata, note_type, {'F', 'D', 'O', '\0'}, {}};
+  PackageNote note{
+      4, sizeof package_metadata, note_type, {'F', 'D', 'O', '\0'}, {}};
   for (uint32_t i = 0; i < sizeof package_metadata; ++i) {
     note.description[i] = package_metadata[i];
   }
@@ -36,5 +37,19 @@ constexpr PackageNote make_note() {
 // PT_NOTE segment.
 [[gnu::used, gnu::section(".note.package")]] alignas(4) constexpr PackageNote
     package_note = make_note();
+
+// The layout readers of notes expect: the three words, then the owner
+// and the description, each padded, with nothing between them; the sizes
+// count the terminating NULs.
+static_assert(sizeof(PackageNote) == 3 * sizeof(uint32_t) +
+                                         sizeof package_note.name +
+                                         sizeof package_note.description);
+static_assert(package_note.name_size == sizeof package_note.name &&
+              package_note.name[package_note.name_size - 1] == '\0');
+static_assert(package_note.description_size <=
+                  sizeof package_note.description &&
+              package_note.description[package_note.description_size - 1] ==
+                  '\0');
+static_assert(package_note.type == note_type);
 
 } // namespace
