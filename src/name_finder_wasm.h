@@ -2,10 +2,11 @@
 // step in two vectors of 16, for the page's module: where a name may
 // begin, and which names stand at a place. It takes the AVX2 finder's
 // steps with SIMD128's operations. Where the names suit it
-// (name_index::Index::pairs), a place is a first byte of some name with
-// that name's second byte after it (the pair filter); otherwise any byte
-// that begins a name. The tables are built at compile time from the
-// index.
+// (name_index::pairs_fit), a place is a first byte of some name with the
+// bytes after it that some name that begins with it has (the pair
+// filter); otherwise any byte that begins a name, by nibble lookup or, for
+// first bytes of more than eight high nibbles, by compares. The tables
+// are built at compile time from the index.
 #pragma once
 
 #if defined(__wasm_simd128__)
@@ -48,15 +49,13 @@ inline v128_t vector_of(const Lanes &lanes) {
 // The bytes that begin a name, looked up by nibble (exact while their
 // high nibbles are at most eight), and for the pair filter, for each way
 // and each byte after the first, the byte that must follow a first byte,
-// looked up by its key: one row where the keys are nibble sums, otherwise
-// one row for the first bytes of the high nibble high_nibbles[0] and one
-// for the others.
+// by its key (name_index::Index::after_low).
 struct Tables {
   bool nibbles_exact;
   Lanes first_low;
   Lanes first_high;
   Lanes after_low[name_index::max_pair_ways][2][2];
-  Lanes row_1_high; // the high nibble of the first bytes of row 1
+  Lanes row_0_high; // the high nibble of the first bytes of row 0
 };
 
 template <const auto &index> constexpr Tables build_tables() {
@@ -66,7 +65,7 @@ template <const auto &index> constexpr Tables build_tables() {
                lanes_of(first.low),
                lanes_of(first.high),
                {},
-               repeated(index.high_nibbles[1])};
+               repeated(index.high_nibbles[0])};
   for (int w = 0; w < index.ways; ++w)
     for (int k = 0; k < 2; ++k)
       for (int row = 0; row < 2; ++row)
@@ -152,20 +151,20 @@ template <const auto &index> struct Finder {
   }
 
   // For each byte, by its key and, where the keys are low nibbles, its
-  // row (`row_1`), the byte a way's table says must follow it.
-  static v128_t after(const Lanes (&rows)[2], v128_t key, v128_t row_1) {
+  // row, the byte a way's table says must follow it.
+  static v128_t after(const Lanes (&rows)[2], v128_t key, v128_t row_0) {
     if constexpr (index.summed)
       return wasm_i8x16_swizzle(vector_of(rows[0]), key);
     else
-      return wasm_v128_bitselect(wasm_i8x16_swizzle(vector_of(rows[1]), key),
-                                 wasm_i8x16_swizzle(vector_of(rows[0]), key),
-                                 row_1);
+      return wasm_v128_bitselect(wasm_i8x16_swizzle(vector_of(rows[0]), key),
+                                 wasm_i8x16_swizzle(vector_of(rows[1]), key),
+                                 row_0);
   }
 
   // The pair filter: the places that begin a name's first bytes
-  // (index.prefix of them), a first byte with the bytes its names want
-  // after it, in any of the index's ways; index.prefix - 1 bytes more than
-  // the step's places are loaded.
+  // (index.prefix of them), a first byte with the bytes after it that
+  // some name that begins with it has; up to two bytes more than the
+  // step's places are loaded.
   static uint64_t name_pairs(const unsigned char *at) {
     const Tables &in = tables<index>;
     const v128_t nibble = wasm_i8x16_splat(0x0f);
@@ -183,27 +182,25 @@ template <const auto &index> struct Finder {
       return 0;
     Step pairs;
     for (int v = 0; v < vectors; ++v) {
-      // The key: the nibbles' sum, cut to four bits (a swizzle gives 0 for
-      // larger indexes), or the low nibble.
+      // The key: the nibbles' sum, or the low nibble. A lookup takes
+      // keys of 0 to 15 only.
       const v128_t key =
           index.summed ? wasm_v128_and(wasm_i8x16_add(low[v], high[v]), nibble)
                        : low[v];
-      const v128_t row_1 =
-          index.summed ? key
-                       : wasm_i8x16_eq(high[v], vector_of(in.row_1_high));
+      const v128_t row_0 = wasm_i8x16_eq(high[v], vector_of(in.row_0_high));
       const v128_t second = load(at + 16 * v + 1);
       v128_t found = wasm_i8x16_splat(0);
       for (int w = 0; w < index.ways; ++w) {
         v128_t way =
-            wasm_i8x16_eq(second, after(in.after_low[w][0], key, row_1));
+            wasm_i8x16_eq(second, after(in.after_low[w][0], key, row_0));
         if constexpr (index.prefix == 3)
           way = wasm_v128_and(
               way, wasm_i8x16_eq(load(at + 16 * v + 2),
-                                 after(in.after_low[w][1], key, row_1)));
+                                 after(in.after_low[w][1], key, row_0)));
         found = wasm_v128_or(found, way);
       }
-      pairs[v] = wasm_v128_andnot(found,
-                                  wasm_i8x16_eq(first[v], wasm_i8x16_splat(0)));
+      pairs[v] =
+          wasm_v128_andnot(found, wasm_i8x16_eq(first[v], wasm_i8x16_splat(0)));
     }
     return bits(pairs);
   }
