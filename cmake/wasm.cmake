@@ -110,13 +110,20 @@ else()
     COMMENT "Linking the WebAssembly module wasm/ordnames.wasm"
     VERBATIM)
 
+  # The script's parts, in the order they are joined (web/common.js says
+  # what each holds).
+  set(_ordnames_page_scripts common sources run summary view controls)
   set(_ordnames_page_parts
     "${PROJECT_SOURCE_DIR}/web/page.html.in"
-    "${PROJECT_SOURCE_DIR}/web/page.css"
-    "${PROJECT_SOURCE_DIR}/web/page.js")
+    "${PROJECT_SOURCE_DIR}/web/page.css")
+  foreach(_ordnames_part IN LISTS _ordnames_page_scripts)
+    list(APPEND _ordnames_page_parts "${PROJECT_SOURCE_DIR}/web/${_ordnames_part}.js")
+  endforeach()
+  list(JOIN _ordnames_page_scripts "," _ordnames_page_scripts)
   add_custom_command(OUTPUT "${ORDNAMES_PAGE}"
     COMMAND "${CMAKE_COMMAND}"
-      "-DSOURCE=${PROJECT_SOURCE_DIR}/web" "-DMODULE=${ORDNAMES_WASM_MODULE}"
+      "-DSOURCE=${PROJECT_SOURCE_DIR}/web" "-DSCRIPTS=${_ordnames_page_scripts}"
+      "-DMODULE=${ORDNAMES_WASM_MODULE}"
       "-DBASE64=${ORDNAMES_BASE64}" "-DVERSION=${PROJECT_VERSION}"
       "-DOUTPUT=${ORDNAMES_PAGE}"
       -P "${PROJECT_SOURCE_DIR}/web/make_page.cmake"
@@ -134,6 +141,8 @@ else()
   unset(_ordnames_shown)
   unset(_ordnames_source)
   unset(_ordnames_page_parts)
+  unset(_ordnames_page_scripts)
+  unset(_ordnames_part)
 endif()
 
 if(BUILD_TESTING)
@@ -188,5 +197,6 @@ if(BUILD_TESTING)
   endif()
   unset(_ordnames_native)
   unset(_ordnames_mode)
+  include("${PROJECT_SOURCE_DIR}/tests/wasm/tests.cmake")
 endif()
 unset(_ordnames_no_page)
