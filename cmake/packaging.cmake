@@ -114,6 +114,7 @@ if(TARGET ordnames)
   # target ordnames alone makes both, so that an install after it works.
   add_dependencies(ordnames ordnames_compressed_docs)
 
+  include(cmake/uninstall.cmake) # before the first install rule
   set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   install(TARGETS ordnames RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
