@@ -42,9 +42,6 @@ if(ZIP AND NOT EXISTS "${ZIP}")
     set(WEB_MISSING "${reason}")
   endif()
 endif()
-if(GROFF AND NOT EXISTS "${GROFF}" AND NOT DOS_MISSING)
-  set(DOS_MISSING "${GROFF} is gone (run cmake again)")
-endif()
 foreach(cpu IN LISTS TARBALL_CPUS)
   if(TAR AND NOT EXISTS "${TAR}" AND NOT TARBALL_${cpu}_MISSING)
     set(TARBALL_${cpu}_MISSING "${TAR} is gone (run cmake again)")
@@ -178,9 +175,8 @@ program_zip("${WIN64_ZIP}" "${WIN64_MISSING}" "${WIN64_EXE}" ordnames.exe "${TEX
 program_zip("${WIN32_ZIP}" "${WIN32_MISSING}" "${WIN32_EXE}" ordnames.exe "${TEXT}/win32/README.TXT")
 program_zip("${WEB_ZIP}" "${WEB_MISSING}" "${WEB_PAGE}" ordnames.html "${TEXT}/web/README.TXT")
 
-# The FreeDOS package. The manual is the man page as plain text: groff's
-# ASCII output without bold, underline or overstrike, filled to 78
-# columns (the unfilled examples reach 80), with CR LF line ends.
+# The FreeDOS package, with the manual written for DOS
+# (packaging/dos/ORDNAMES.TXT.in).
 if(DOS_MISSING)
   message(STATUS "ordnames: left out ${DOS_ZIP}: ${DOS_MISSING}")
 else()
@@ -189,18 +185,10 @@ else()
   file(COPY_FILE "${TEXT}/ORDNAMES.LSM" "${stage}/APPINFO/ORDNAMES.LSM")
   file(COPY_FILE "${DOS_COM}" "${stage}/BIN/ORDNAMES.COM")
   file(COPY_FILE "${TEXT}/LICENSE.TXT" "${stage}/DOC/ORDNAMES/LICENSE.TXT")
-  execute_process(COMMAND "${GROFF}" -man -Tascii -P-cbou -rLL=78n "${MAN_PAGE}"
-    RESULT_VARIABLE status OUTPUT_VARIABLE manual ERROR_VARIABLE problems)
-  if(NOT status EQUAL 0 OR problems)
-    message("${problems}")
-    set(errors "${errors}\n  groff on ${MAN_PAGE}: ${status}")
-  else()
-    string(REPLACE "\n" "\r\n" manual "${manual}")
-    file(WRITE "${stage}/DOC/ORDNAMES/ORDNAMES.TXT" "${manual}")
-    # -k: names and attributes as DOS keeps them, the entries marked as
-    # made under DOS.
-    zip_tree("${DOS_ZIP}" "${stage}" -k)
-  endif()
+  file(COPY_FILE "${TEXT}/ORDNAMES.TXT" "${stage}/DOC/ORDNAMES/ORDNAMES.TXT")
+  # -k: names and attributes as DOS keeps them, the entries marked as
+  # made under DOS.
+  zip_tree("${DOS_ZIP}" "${stage}" -k)
 endif()
 
 file(REMOVE_RECURSE "${WORK}")

@@ -116,15 +116,11 @@ foreach(_ordnames_flavour win64 win32)
 endforeach()
 unset(_ordnames_compiler)
 
-# Without groff there is no manual text, and a FreeDOS package without its
-# manual is not made at all.
 if(NOT _ordnames_no_dos)
   if(NOT TARGET ordnames_com)
     set(_ordnames_no_dos "no ORDNAMES.COM in this build")
   elseif(NOT ORDNAMES_ZIP)
     set(_ordnames_no_dos "zip not found (Debian package zip)")
-  elseif(NOT ORDNAMES_GROFF)
-    set(_ordnames_no_dos "groff not found, which renders the manual (Debian package groff-base)")
   endif()
 endif()
 
@@ -137,7 +133,8 @@ if(NOT _ordnames_no_web)
   endif()
 endif()
 
-# DOS text versions of the licence, the Windows read-me and the LSM record.
+# DOS text versions of the licence, the read-mes, the DOS manual and the
+# LSM record.
 set(_ordnames_text "${ORDNAMES_PACKAGING_DIR}/text")
 configure_file(LICENSE "${_ordnames_text}/LICENSE.TXT" @ONLY NEWLINE_STYLE CRLF)
 set(ORDNAMES_WINDOWS_KIND "64-bit Windows")
@@ -146,6 +143,7 @@ set(ORDNAMES_WINDOWS_KIND "32-bit Windows")
 configure_file(packaging/windows/README.TXT.in "${_ordnames_text}/win32/README.TXT" @ONLY NEWLINE_STYLE CRLF)
 unset(ORDNAMES_WINDOWS_KIND)
 configure_file(packaging/dos/ORDNAMES.LSM.in "${_ordnames_text}/ORDNAMES.LSM" @ONLY NEWLINE_STYLE CRLF)
+configure_file(packaging/dos/ORDNAMES.TXT.in "${_ordnames_text}/ORDNAMES.TXT" @ONLY NEWLINE_STYLE CRLF)
 configure_file(packaging/web/README.TXT.in "${_ordnames_text}/web/README.TXT" @ONLY NEWLINE_STYLE CRLF)
 
 set(_ordnames_packages_deps "")

@@ -8,7 +8,7 @@
 # contents: one folder ordnames-VERSION-CPU-linux/ with exactly ordnames,
 #   ordnames.1 (the build's MAN_PAGE), README.md and LICENSE, owned by
 #   root, all of one time, modes 755 and 644; the program an executable
-#   for CPU, statically linked, stripped, with its package note.
+#   for CPU, statically linked, hardened, stripped, with its package note.
 # chroot: the program, alone in an empty root, on examples/sample.lst
 #   (needs root).
 # qemu: the program under qemu-user, with an empty directory for the
@@ -108,6 +108,13 @@ contents)
     fail "ordnames is not a program for $cpu ($machine): $(grep Machine <<< "$header")"
   grep -q INTERP <<< "$segments" && fail "ordnames names a program interpreter: it is not linked statically"
   grep -q NEEDED <<< "$dynamic" && fail "ordnames needs shared libraries: $(grep NEEDED <<< "$dynamic")"
+  # Hardened as the Debian package's program: position-independent, with
+  # relocations read-only after start-up and a stack that is not
+  # executable.
+  grep -q '^ *Type: *DYN ' <<< "$header" || fail "ordnames is not position-independent"
+  grep -qF GNU_RELRO <<< "$segments" || fail "ordnames has no RELRO segment"
+  grep -qE 'BIND_NOW|FLAGS.*NOW' <<< "$dynamic" || fail "ordnames is not linked with -z now"
+  grep -qE 'GNU_STACK.* RW  ' <<< "$segments" || fail "ordnames has no stack that is not executable"
   grep -qF .symtab <<< "$sections" && fail "ordnames is not stripped"
   grep -qF .comment <<< "$sections" && fail "ordnames keeps its .comment section"
   grep -qF "$(realpath "$src")" "$prog" && fail "ordnames holds the path of the sources"
