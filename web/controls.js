@@ -6,6 +6,11 @@
 // the user may still choose the download.
 function pendingSave(input, large = false) {
   const name = annotatedName(input.file ? input.file.name : "pasted.txt");
+  // The run under way ends now: the prompt, or the picker, stands alone.
+  run?.stop(true);
+  clearResult();
+  setState("asking");
+  say(`Waiting for the choice of where to save ${name}.`);
   const pick = async () => {
     let handle;
     try {
@@ -13,9 +18,11 @@ function pendingSave(input, large = false) {
     } catch (error) {
       if (error.name === "AbortError") {
         say("No file was chosen to save to; nothing was annotated.");
+        setState("idle");
         return;
       }
       showError(`Error: the file to save to cannot be chosen: ${reasonOf(error)}`);
+      setState("failed");
       return;
     }
     start(input, handle);
@@ -23,7 +30,6 @@ function pendingSave(input, large = false) {
   // The picker opens at once on a click; a drop or the file chooser
   // gives the page no user action to open it with, and it asks for one.
   if (!large && navigator.userActivation?.isActive) return pick();
-  clearResult();
   $("save-why").textContent = large
     ? `${input.file.name} is ${megabytes(input.file.size)}: its output may be more than the browser keeps for a download. `
     : "";
@@ -146,6 +152,7 @@ $("find-form").addEventListener("submit", async (event) => {
   $("find-result").textContent = found
     ? `\u201c${needle}\u201d found on line ${found.toLocaleString("en")}.`
     : `\u201c${needle}\u201d is not in the ${view.onlyAnnotated ? "annotated lines" : "listing"}.`;
+  view.found = found ? { line: found, needle } : null;
   if (found) await view.goTo(found, false);
 });
 $("find-text").addEventListener("input", () => {
@@ -157,8 +164,8 @@ $("find-text").addEventListener("input", () => {
 const zone = $("drop-zone");
 document.addEventListener("dragover", (event) => {
   event.preventDefault();
-  event.dataTransfer.dropEffect = "copy";
-  zone.classList.add("over");
+  event.dataTransfer.dropEffect = canRun ? "copy" : "none";
+  if (canRun) zone.classList.add("over");
 });
 document.addEventListener("dragleave", (event) => {
   if (!event.relatedTarget) zone.classList.remove("over");
@@ -166,10 +173,14 @@ document.addEventListener("dragleave", (event) => {
 document.addEventListener("drop", (event) => {
   event.preventDefault();
   zone.classList.remove("over");
-  startFiles(event.dataTransfer.files);
+  if (canRun) startFiles(event.dataTransfer.files);
 });
+// Without the module nothing can run: no control that starts a run is
+// offered as if it could.
 if (!canRun) {
-  $("file-input").disabled = true;
-  $("paste-run").disabled = true;
+  for (const id of ["file-input", "paste-run", "paste-text", "save-choice"]) $(id).disabled = true;
+  zone.classList.add("disabled");
+  zone.setAttribute("aria-disabled", "true");
+  zone.querySelector("p").textContent = "This browser cannot annotate a listing here.";
   showError(cannotRun);
 }

@@ -320,6 +320,27 @@ const workerURL = URL.createObjectURL(
 // download (Chromium holds blobs of about 450 MB at most).
 const blobLimit = 400 * 1000 * 1000;
 
+// The browser gives a blob's storage back only when the blob's object is
+// collected, and the collector does not know how much a blob holds: after
+// a large output is dropped (or refused), the next run's blobs could find
+// the storage still full. The page counts the bytes of the blobs it made
+// that are not yet collected; before a run it makes the collector run, by
+// a few short-lived large buffers (which it does count), until they are.
+let uncollectedBytes = 0;
+const collected = new FinalizationRegistry((bytes) => (uncollectedBytes -= bytes));
+function keptBlob(parts, type) {
+  const blob = new Blob(parts, type ? { type } : {});
+  uncollectedBytes += blob.size;
+  collected.register(blob, blob.size);
+  return blob;
+}
+async function releaseDropped() {
+  for (let i = 0; i < 64 && uncollectedBytes > 0; i++) {
+    void new ArrayBuffer(128 * MiB);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  }
+}
+
 // The worker, started before it is needed and kept between runs.
 let worker = null;
 function freshWorker() {
@@ -446,7 +467,12 @@ function start(input, handle = null) {
       return;
     }
     const got = message.result;
-    if (!handle) got.output = new Blob(blobs, { type: "application/octet-stream" });
+    // The pieces are counted, the whole they make is not: it holds no
+    // storage of its own.
+    if (!handle) {
+      got.pieces = blobs.slice();
+      got.output = new Blob(blobs, { type: "application/octet-stream" });
+    }
     blobs.length = 0;
     if (writable) {
       try {
@@ -475,7 +501,7 @@ function start(input, handle = null) {
         const bytes = data.output;
         writing = writing.then(() => writable.write(bytes));
       } else {
-        blobs.push(new Blob([data.output]));
+        blobs.push(keptBlob([data.output]));
         // The blob holds a copy: the worker may fill the buffer again.
         own.postMessage({ spare: data.output }, [data.output.buffer]);
       }
@@ -518,8 +544,10 @@ function start(input, handle = null) {
         (bytes) => own.postMessage({ slice: bytes }, [bytes.buffer]),
         (error) => own.postMessage({ sliceFailed: { name: error.name, message: error.message } }));
   };
-  if (!handle) return go({});
-  if (canSuspend) return go({ handle });
+  // The storage of the runs before is given back first.
+  const released = releaseDropped();
+  if (!handle) return released.then(() => !stopped && go({}));
+  if (canSuspend) return released.then(() => !stopped && go({ handle }));
   // The worker cannot wait for the file: it hands the output here.
   handle.createWritable().then((made) => {
     writable = made;
@@ -544,17 +572,18 @@ async function showResult(got, about) {
     }
     if (about.generation !== generation) return;
   }
-  // A blob larger than the browser can hold fails when it is read; one
-  // well below that limit need not be tried.
-  if (blob && blob.size > blobLimit / 2) {
+  // A blob the browser could not keep fails when it is read: the last byte
+  // of each piece is read before the download is offered.
+  if (blob) {
     try {
-      await blob.slice(blob.size - 1).arrayBuffer();
+      await Promise.all([...got.pieces, blob].map((piece) => piece.size && piece.slice(piece.size - 1).arrayBuffer()));
     } catch {
       if (about.generation !== generation) return;
-      say(`${about.name} was annotated, but the output (${megabytes(blob.size)}) is more than this browser keeps for a download.`);
-      showError(canSave
-        ? "Error: the output is too large to download. Choose \u201cSave the output to a file as it is made\u201d and give the listing again."
-        : "Error: the output is too large to download in this browser. Use the command-line program, or a browser that can save to a file as it goes.");
+      say(`${about.name} was annotated, but this browser could not keep the output (${megabytes(blob.size)}) for a download.`);
+      showError("Error: the output cannot be downloaded: a browser keeps downloads in memory, a few hundred megabytes at most, " +
+        "and this output did not fit beside what it holds already. " + (canSave
+        ? "Choose \u201cSave the output to a file as it is made\u201d and give the listing again."
+        : "Use the command-line program, or a browser that can save to a file as it goes."));
       setState("failed");
       return;
     }

@@ -115,6 +115,9 @@ class ListingView {
     this.box.removeEventListener("scroll", this.onScroll);
     this.resize.disconnect();
     this.window.replaceChildren();
+    // The output is let go of with the view.
+    this.readable = null;
+    this.chunks.clear();
   }
   note() {
     $("view-note").textContent = this.onlyAnnotated
@@ -238,13 +241,15 @@ class ListingView {
     }
     const own = length - (added ? added.length : 0);
     const shown = Math.min(own, shownLineBytes);
+  // The match of the last search is marked on the line it was found on.
+    const needle = line === this.found?.line ? this.found.needle : null;
     const row = element("div", { className: "line" },
       element("span", { className: "number", ariaHidden: "true", style: `width: ${this.digits}ch` }, String(line)),
-      element("span", { className: "text" }, visible(asText.decode(text.subarray(0, shown)))));
+      element("span", { className: "text" }, ...withMatches(visible(asText.decode(text.subarray(0, shown))), needle)));
     row.dataset.line = String(line);
     if (own > shown)
       row.append(element("span", { className: "cut" }, ` \u2026 ${plural(own - shown, "more byte", "more bytes")}`));
-    if (added) row.append(element("ins", {}, added));
+    if (added) row.append(element("ins", {}, ...withMatches(added, needle)));
     return row;
   }
   showOnlyAnnotated(only) {
@@ -311,6 +316,24 @@ class ListingView {
     if (found !== 0) return found;
     return startLine > 1 ? scan(1, startLine - 1) : 0;
   }
+}
+
+// The text, with each match of `needle` (ASCII letters in any case) in a
+// <mark>.
+function withMatches(text, needle) {
+  if (!needle) return [text];
+  const lower = (t) => t.replace(/[A-Z]/g, (c) => c.toLowerCase());
+  const haystack = lower(text);
+  const wanted = lower(needle);
+  const parts = [];
+  let at = 0;
+  for (let i = haystack.indexOf(wanted); i >= 0; i = haystack.indexOf(wanted, at)) {
+    if (i > at) parts.push(text.slice(at, i));
+    parts.push(element("mark", {}, text.slice(i, i + wanted.length)));
+    at = i + wanted.length;
+  }
+  if (at < text.length) parts.push(text.slice(at));
+  return parts;
 }
 
 function lowerASCII(bytes) {

@@ -508,6 +508,43 @@ async function testLarge(browser) {
       }
       console.log(`${what}: said so after ${read.toLocaleString("en")} bytes read, and offered their output`);
     }
+
+    // The browser's storage for blobs held full (by blobs of the test's
+    // own, in the page): the 64 MiB listing is annotated but cannot be
+    // kept for a download, which the page says, never "done". Then, those
+    // blobs let go of, the same listing: its "done" has a download that can
+    // be read, as the page has the storage given back first.
+    await page.evaluate(async () => {
+      const piece = new Uint8Array(16 * 1024 * 1024).fill(0x41);
+      window.heldBlobs = [];
+      for (let i = 0; i < 64; i++) {
+        const blob = new Blob([piece]);
+        window.heldBlobs.push(blob);
+        try {
+          await blob.slice(blob.size - 1).arrayBuffer();
+        } catch {
+          break;
+        }
+      }
+    });
+    const full = await chooseFile(page, input, 300000);
+    const fullSaid = `${await page.textContent("#status")} ${await page.locator("#error").isVisible() ? await page.textContent("#error") : ""}`;
+    if (full === "done") {
+      check(!(await page.locator("#view-note").textContent()).includes("cannot be read back"),
+        `64 MiB listing with the blob storage full, ${way}: ${await page.textContent("#view-note")}`);
+      sameFiles((await download(page, path.join(work, "full.page"))).file, expected, `64 MiB listing with the blob storage full, ${way}`);
+    } else {
+      check(full === "failed" && /could not keep the output/.test(fullSaid),
+        `64 MiB listing with the blob storage full, ${way}: the run ended ${full}: "${fullSaid}"`);
+    }
+    await page.evaluate(() => (window.heldBlobs = null));
+    const after = await chooseFile(page, input, 300000);
+    if (check(after === "done", `64 MiB listing after the storage was let go of, ${way}: the run ended ${after}: ${await page.textContent("#error")}`)) {
+      check(!(await page.locator("#view-note").textContent()).includes("cannot be read back"),
+        `64 MiB listing after the storage was let go of, ${way}: ${await page.textContent("#view-note")}`);
+      sameFiles((await download(page, path.join(work, "after.page"))).file, expected, `64 MiB listing after the storage was let go of, ${way}`);
+    }
+    console.log(`64 MiB listing, ${way}: with the blob storage full "${fullSaid}"; then ${after}`);
     await context.close();
   }
 
@@ -661,11 +698,29 @@ async function testControls(browser) {
   // A file whose output may pass what the browser keeps for a download:
   // the page offers to save it to a file, and says so again if the
   // download is chosen all the same (a sparse file, stopped at once).
+  // Given during a run, it stops that run first: the prompt stands alone.
   const huge = path.join(work, "huge.lst");
   fs.closeSync(fs.openSync(huge, "w"));
   fs.truncateSync(huge, 450 * 1000 * 1000);
+  const longer = path.join(work, "longer.lst");
+  fs.closeSync(fs.openSync(longer, "w"));
+  fs.truncateSync(longer, 4000 * 1000 * 1000);
+  await page.setInputFiles("#file-input", longer);
+  await page.waitForFunction(() => !document.getElementById("save-prompt").hidden);
+  await page.click("#download-anyway");
+  await startedRun(page);
   await page.setInputFiles("#file-input", huge);
   await page.locator("#save-prompt").waitFor();
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const asking = await page.evaluate(() => ({
+    state: document.body.dataset.state,
+    status: document.getElementById("status").textContent,
+    notice: document.getElementById("notice").hidden ? "" : document.getElementById("notice").textContent,
+    shown: ["stop", "download-line", "summary", "view-section", "progress"].filter((id) => !document.getElementById(id).hidden),
+  }));
+  check(asking.state !== "running" && asking.shown.length === 0 && !/longer\.lst/.test(asking.status) &&
+    /run before was stopped/.test(asking.notice),
+    `the save prompt during a run: ${JSON.stringify(asking)}`);
   const offer = await page.textContent("#save-prompt");
   check(/^huge\.lst is 450 MB: its output may be more than the browser keeps for a download\. Choose where to save huge\.annotated\.lst/.test(offer),
     `a 450 MB listing: the page offers "${offer}"`);
@@ -676,6 +731,7 @@ async function testControls(browser) {
     /Save the output to a file as it is made/.test(warned), `a 450 MB listing: the page says "${warned}"`);
   await page.click("#stop");
   fs.rmSync(huge);
+  fs.rmSync(longer);
 
   // A file given during a run replaces it; the page says so.
   await page.setInputFiles("#file-input", big);
@@ -756,6 +812,9 @@ async function testControls(browser) {
   check(found === expectedFound, `the search from line ${top} found line ${found}, not ${expectedFound}`);
   await page.waitForFunction((n) => document.querySelector(`#view .line[data-line="${n}"]`), found);
   check(/GETVERSION/.test(await lineShown(found).textContent()), `the line found, ${found}, does not hold the word`);
+  // The match itself is marked within the line.
+  const marked = await lineShown(found).locator("mark").allTextContents();
+  check(marked.length === 1 && marked[0] === "GETVERSION", `the line found marks ${JSON.stringify(marked)}, not the match`);
   await page.check("#only-annotated");
   await page.waitForFunction(() => document.querySelectorAll("#view .line").length > 0 &&
     [...document.querySelectorAll("#view .line")].every((row) => row.querySelector("ins")));
@@ -769,8 +828,14 @@ async function testControls(browser) {
   });
   const oldPage = await openPage(old);
   check(/lacks WebAssembly SIMD/.test(await oldPage.textContent("#error")) &&
-    await oldPage.isDisabled("#file-input") && await oldPage.isDisabled("#paste-run"),
+    await oldPage.isDisabled("#file-input") && await oldPage.isDisabled("#paste-run") && await oldPage.isDisabled("#save-choice"),
     "without SIMD: no message, or the controls are still enabled");
+  const zoneText = await oldPage.textContent("#drop-zone");
+  check(!/Drop a listing/.test(zoneText) && await oldPage.getAttribute("#drop-zone", "aria-disabled") === "true",
+    `without SIMD: the drop zone still invites a drop: "${zoneText.trim()}"`);
+  await dropFiles(oldPage, [["sample.lst", listing]]);
+  check(await oldPage.evaluate(() => document.body.dataset.state) === "idle" && /lacks WebAssembly SIMD/.test(await oldPage.textContent("#error")),
+    "without SIMD: a drop starts a run or hides the message");
   await old.close();
 }
 
