@@ -76,8 +76,63 @@ $("file-input").addEventListener("change", (event) => {
   event.target.value = "";
 });
 const largePaste = 1e6;
+// A large paste is kept out of the box: a browser lays out a text box of
+// millions of characters again at every change of the page, for seconds.
+// The text is held here, as the clipboard gives it, until the run.
+let heldPaste = null;
+function holdPaste(text) {
+  heldPaste = text;
+  $("paste-text").value = "";
+  $("paste-held-count").textContent = plural(text.length, "character", "characters");
+  $("paste-held").hidden = text === null;
+}
+// Where the page may read the clipboard, a paste is read by the clipboard
+// API, which brings the text over in the background; the paste event's own
+// copy comes in one step, a quarter of a second for 50 MB.
+let clipboardReadable = false;
+navigator.permissions?.query({ name: "clipboard-read" }).then((status) => {
+  clipboardReadable = status.state === "granted";
+  status.addEventListener("change", () => (clipboardReadable = status.state === "granted"));
+}, () => {});
+function takePaste(box, pasted, from, to) {
+  if (heldPaste === null && box.value.length - (to - from) + pasted.length <= largePaste) {
+    // Small enough for the box: as if the browser had pasted it.
+    box.setSelectionRange(from, to);
+    if (!document.execCommand("insertText", false, pasted)) box.setRangeText(pasted, from, to, "end");
+    return;
+  }
+  const before = heldPaste ?? box.value.slice(0, from);
+  const after = heldPaste === null ? box.value.slice(to) : "";
+  holdPaste(before + pasted + after);
+}
+$("paste-text").addEventListener("paste", (event) => {
+  const box = event.target;
+  const from = box.selectionStart;
+  const to = box.selectionEnd;
+  if (clipboardReadable) {
+    event.preventDefault();
+    navigator.clipboard.readText().then((pasted) => takePaste(box, pasted, from, to),
+      () => say("The browser did not let the page read the clipboard; paste again, or choose a file."));
+    return;
+  }
+  const pasted = event.clipboardData?.getData("text/plain") ?? "";
+  if (heldPaste === null && box.value.length - (to - from) + pasted.length <= largePaste) return; // the box takes it
+  event.preventDefault();
+  takePaste(box, pasted, from, to);
+});
+$("paste-text").addEventListener("input", () => {
+  if (heldPaste !== null) {
+    heldPaste = null;
+    $("paste-held").hidden = true;
+  }
+});
+$("paste-clear").addEventListener("click", () => {
+  heldPaste = null;
+  $("paste-held").hidden = true;
+  $("paste-text").focus();
+});
 $("paste-run").addEventListener("click", () => {
-  const text = $("paste-text").value;
+  const text = heldPaste ?? $("paste-text").value;
   if (text.length === 0) {
     run?.stop(true);
     clearResult();

@@ -98,6 +98,7 @@ function watchThePage() {
   document.addEventListener("change", (event) => event.target.id === "file-input" && given(), true);
   document.addEventListener("click", (event) => event.target.id === "paste-run" && given(), true);
   document.addEventListener("drop", given, true);
+  document.addEventListener("paste", () => (watch.pastedAt = performance.now()), true);
 }
 
 // Starts watching afresh; then, after a run, the longest task since.
@@ -548,29 +549,38 @@ async function testLarge(browser) {
     await context.close();
   }
 
-  // A large paste: a bar, no long task, the native program's output.
+  // A large paste, for real: 50 MB put on the clipboard (CR LF line
+  // ends, as a listing copied elsewhere has them) and pasted into the box
+  // with Ctrl+V, then the button. Within 2 s from the paste to the
+  // download, no long task, the native program's output; and again after
+  // the download is clicked.
   {
     const context = await browser.newContext({ acceptDownloads: true });
+    await context.grantPermissions(["clipboard-read", "clipboard-write"]);
     const page = await openPage(context);
     const piece = fs.readFileSync(path.join(examplesDir, "sample.lst"), "latin1").replaceAll("\r\n", "\n");
     const times = Math.ceil(50e6 / piece.length);
     const pasted = path.join(work, "pasted.lst");
     fs.writeFileSync(pasted, piece.repeat(times), "latin1");
     runNative(pasted, path.join(work, "pasted.native"));
-    await page.evaluate(([text, n]) => {
-      document.getElementById("paste-box").open = true;
-      document.getElementById("paste-text").value = text.repeat(n);
-    }, [piece, times]);
-    // The text box lays out its text first.
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 500)))));
+    await page.evaluate(([text, n]) => navigator.clipboard.writeText(text.replaceAll("\n", "\r\n").repeat(n)), [piece, times]);
+    await page.evaluate(() => (document.getElementById("paste-box").open = true));
+    await page.focus("#paste-text");
     await rewatch(page);
+    await page.keyboard.press("Control+V");
+    await page.waitForFunction(() => !document.getElementById("paste-held").hidden || document.getElementById("paste-text").value !== "");
     const state = await finishedRun(page, () => page.click("#paste-run"), 120000);
     await new Promise((resolve) => setTimeout(resolve, 1000));
     const seen = await watched(page);
-    if (check(state === "done", `50 MB paste: the run ended ${state}`))
+    const fromPaste = (seen.readyAt - seen.pastedAt) / 1000;
+    if (check(state === "done", `50 MB paste: the run ended ${state}: ${await page.textContent("#error")}`))
       sameFiles((await download(page, path.join(work, "pasted.page"))).file, path.join(work, "pasted.native"), "50 MB paste");
-    console.log(`50 MB paste: ${seen.seconds.toFixed(2)} s to the download, longest task ${seen.longest.toFixed(0)} ms`);
-    check(seen.longest <= longTaskLimit, `50 MB paste: a task of ${seen.longest.toFixed(0)} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const afterDownload = await watched(page);
+    console.log(`50 MB paste by Ctrl+V: ${fromPaste.toFixed(2)} s from the paste to the download (${seen.seconds.toFixed(2)} s from the button), ` +
+      `longest task ${seen.longest.toFixed(0)} ms, ${afterDownload.longest.toFixed(0)} ms with the download`);
+    check(seen.pastedAt > 0 && fromPaste <= 2, `50 MB paste: ${fromPaste.toFixed(2)} s from the paste to the download`);
+    check(afterDownload.longest <= longTaskLimit, `50 MB paste: a task of ${afterDownload.longest.toFixed(0)} ms`);
     await context.close();
   }
 
@@ -764,6 +774,18 @@ async function testControls(browser) {
     check(/^Copied the output/.test(said) && copied === annotated.toString("latin1"),
       `the copy: "${said}", the clipboard holds ${copied.length} characters, not the output`);
   }
+
+  // A small listing pasted for real, by Ctrl+V: it goes into the box, as
+  // the browser would put it there, and annotates as the file does.
+  await page.evaluate((text) => navigator.clipboard.writeText(text), listing.toString("latin1"));
+  await page.fill("#paste-text", "");
+  await page.focus("#paste-text");
+  await page.keyboard.press("Control+V");
+  await page.waitForFunction(() => document.getElementById("paste-text").value !== "");
+  check(await page.inputValue("#paste-text") === listing.toString("latin1").replaceAll("\r\n", "\n") && !(await page.locator("#paste-held").isVisible()),
+    "a small paste by Ctrl+V: the box does not hold the listing");
+  state = await finishedRun(page, () => page.click("#paste-run"));
+  check(state === "done" && fs.readFileSync((await download(page)).file).equals(annotated), `a small paste by Ctrl+V: the run ended ${state}, or its download is not the example's output`);
 
   // A byte-order mark at a line's start stays in the view.
   await dropBytes(page, "bom.lst", Buffer.from("\ufeffcall imp KERNEL.3\r\n", "utf-8"));
