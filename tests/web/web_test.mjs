@@ -821,6 +821,42 @@ async function testControls(browser) {
   const jumped = await lineShown(1000000).textContent();
   const bigLines = fs.readFileSync(big, "latin1").split("\n");
   check(jumped.includes(bigLines[999999].replace(/\r$/, "").slice(0, 40)), `line 1,000,000 shows "${jumped.slice(0, 60)}"`);
+  // Every line can be reached, at any size (this output has millions of
+  // lines, more than a scroll bar's range holds a pixel each): one line
+  // per arrow, a screen per Page Down, the wheel by its pixels as lines,
+  // Home and End; and the view says which lines are on screen.
+  const topLine = () => page.evaluate(() => Number(document.querySelector("#view .line").dataset.line));
+  const screen = await page.evaluate(() => Math.floor(document.getElementById("view").clientHeight / document.querySelector("#view .line").getBoundingClientRect().height));
+  const moves = [];
+  const moved = async (what, act, expected) => {
+    const before = await topLine();
+    await act();
+    await page.waitForFunction((b) => Number(document.querySelector("#view .line").dataset.line) !== b, before, { timeout: 5000 }).catch(() => {});
+    const after = await topLine();
+    moves.push(`${what} ${after - before}`);
+    check(expected(after - before, after), `${what} in a view of ${bigLines.length.toLocaleString("en")} lines moves ${after - before} lines (from line ${before})`);
+  };
+  await moved("ArrowDown", () => page.keyboard.press("ArrowDown"), (d) => d === 1);
+  await moved("ArrowUp", () => page.keyboard.press("ArrowUp"), (d) => d === -1);
+  await moved("PageDown", () => page.keyboard.press("PageDown"), (d) => d === screen);
+  await moved("PageUp", () => page.keyboard.press("PageUp"), (d) => d === -screen);
+  const rowPixels = await page.evaluate(() => document.querySelector("#view .line").getBoundingClientRect().height);
+  await page.locator("#view").scrollIntoViewIfNeeded();
+  await page.mouse.move(...await page.evaluate(() => { const r = document.getElementById("view").getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; }));
+  await moved("the wheel (100 pixels)", () => page.mouse.wheel(0, 100), (d) => Math.abs(d - 100 / rowPixels) <= 1);
+  await page.focus("#view");
+  await moved("End", () => page.keyboard.press("End"), (d, at) => at > bigLines.length - 2 * screen - 2);
+  const lastShown = await page.evaluate(() => Math.max(...[...document.querySelectorAll("#view .line")].map((l) => Number(l.dataset.line))));
+  const outputLineCount = bigLines.length - (bigLines[bigLines.length - 1] === "" ? 1 : 0);
+  check(lastShown === outputLineCount, `End: the last line drawn is ${lastShown}, not ${outputLineCount}`);
+  const position = await page.textContent("#view-position");
+  check(new RegExp(`^Lines [\\d,]+\u2013${outputLineCount.toLocaleString("en")} of ${outputLineCount.toLocaleString("en")}, 100%$`).test(position), `End: the position says "${position}"`);
+  await moved("Home", () => page.keyboard.press("Home"), (d, at) => at === 1);
+  console.log(`moves in the view of ${outputLineCount.toLocaleString("en")} lines, ${screen} to a screen: ${moves.join(", ")}`);
+  await page.fill("#go-line", "1000000");
+  await page.click("#go-form button");
+  await page.waitForFunction(() => document.activeElement.dataset?.line === "1000000");
+
   // The search goes on from the line at the top of the view, through the
   // output, which has the names the input has not.
   const top = Number(await page.locator("#view .line").first().getAttribute("data-line"));
