@@ -217,6 +217,7 @@ async function annotate(module, source, sink, suspend, onProgress) {
   result.bytesRead = bytesRead;
   result.outputBytes = outputBytes;
   result.lines = exports.output_lines();
+  result.cutAt = exports.input_cut_at();
   result.modules = modules;
   result.annotated = tally.annotated;
   result.unknown = tally.unknown;
@@ -590,9 +591,14 @@ async function showResult(got, about) {
   }
   result = { ...got, readable, about };
   if (!partial) {
-    say(`Annotated ${about.name}: ${plural(got.bytesRead, "byte", "bytes")} in, ` +
+    // A Ctrl-Z ends MS-DOS text: what follows it is not read.
+    const cut = got.cutAt >= 0;
+    const bytesIn = cut ? got.cutAt : got.bytesRead;
+    const of = about.pasted ? "" : ` of ${about.size.toLocaleString("en")}`;
+    say(`Annotated ${about.name}: ${plural(bytesIn, "byte", "bytes")} in, ` +
       `${plural(got.outputBytes, "byte", "bytes")} out, in ${seconds.toFixed(2)} s` +
-      (saved ? `, saved to ${about.handle.name}.` : "."));
+      (saved ? `, saved to ${about.handle.name}.` : ".") +
+      (cut ? ` The input ends at a Ctrl-Z at byte ${(got.cutAt + 1).toLocaleString("en")}${of}; the rest was not read.` : ""));
   } else {
     const reason = `the browser says \u201c${reasonOf(got.reason)}\u201d`;
     const read = got.bytesRead > 0;

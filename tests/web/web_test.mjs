@@ -336,6 +336,7 @@ async function testCases(browser) {
   const cases = caseTable();
   let pasted = 0;
   const notPasted = [];
+  const cutCases = [];
   for (const { name, input, output } of cases) {
     const fileName = `${name}.in`;
     const state = await dropBytes(page, fileName, input);
@@ -345,6 +346,14 @@ async function testCases(browser) {
       check(fs.readFileSync(got.file).equals(output), `${name} by drop: the download is not ${name}.out`);
       const counts = await page.textContent("#counts");
       check(counts === countsText(input, output), `${name} by drop: the summary says "${counts}", not "${countsText(input, output)}"`);
+      // A Ctrl-Z ends the input: the page says where, and counts what came before.
+      const status = await page.textContent("#status");
+      const cut = input.indexOf(0x1a);
+      const said = cut < 0 ? !/Ctrl-Z/.test(status)
+        : status.startsWith(`Annotated ${fileName}: ${cut.toLocaleString("en")} ${cut === 1 ? "byte" : "bytes"} in, `) &&
+          status.endsWith(` The input ends at a Ctrl-Z at byte ${(cut + 1).toLocaleString("en")} of ${input.length.toLocaleString("en")}; the rest was not read.`);
+      check(said, `${name} by drop: the status says "${status}"`);
+      if (cut >= 0) cutCases.push(name);
     }
     const why = pasteable(input);
     if (why) {
@@ -359,7 +368,8 @@ async function testCases(browser) {
       pasted++;
     }
   }
-  console.log(`${cases.length} cases by drop, ${pasted} by paste`);
+  console.log(`${cases.length} cases by drop, ${pasted} by paste; cut by a Ctrl-Z: ${cutCases.join(", ")}`);
+  check(cutCases.length > 0, "no case is cut by a Ctrl-Z");
   console.log(`not pasted, as their bytes do not survive a text box: ${notPasted.join(", ") || "none"}`);
   check(cases.length > 0, "no cases found");
   await context.close();
