@@ -15,9 +15,9 @@ const progressMilliseconds = 100;
 
 // Pieces of output handed on as they fill: to a file the worker writes
 // itself (`save` returns a promise, and the module waits for it), or to
-// the page. `save` takes the piece's buffer for its own.
-// Buffers the page gives back once it has made a blob of them, saving
-// the cost of new memory.
+// the page. `save` takes the piece's buffer for its own; buffers that are
+// free again (their bytes copied into a blob) are kept here to be filled
+// again, saving the cost of new memory.
 const spareBuffers = [];
 const newPiece = () => spareBuffers.pop() ?? new Uint8Array(outputPiece);
 function pieceSink(save) {
@@ -266,10 +266,6 @@ if (inWorker) {
       error.name = data.sliceFailed.name;
       return fed?.fail(error);
     }
-    if (data.spare) {
-      if (data.spare.length === outputPiece && spareBuffers.length < 4) spareBuffers.push(data.spare);
-      return;
-    }
     if (data.module) {
       compiled = WebAssembly.compile(data.module);
       // A first run over a small listing, while the page has nothing
@@ -290,9 +286,16 @@ if (inWorker) {
     try {
       const source = file ? syncFileSource(file) : size !== undefined ? (fed = fedSource(data.run.name, size)) : textSource(text);
       if (handle) writable = await handle.createWritable();
+      // The output goes to the page as blobs made here, and the buffer is
+      // filled again at once: a run that does not wait for its slices takes
+      // no message before its end, so a buffer handed over and given back
+      // would come back too late, and each piece would take new memory.
       const sink = pieceSink(writable
         ? (bytes) => writable.write(bytes)
-        : (bytes) => void self.postMessage({ output: bytes }, [bytes.buffer]));
+        : (bytes) => {
+            self.postMessage({ output: new Blob([bytes]) });
+            if (bytes.length === outputPiece) spareBuffers.push(bytes);
+          });
       const result = await annotate(await compiled, source, sink, suspend, progress);
       result.output = null;
       if (writable) await writable.close();
@@ -503,8 +506,6 @@ function start(input, handle = null) {
         writing = writing.then(() => writable.write(bytes));
       } else {
         blobs.push(keptBlob([data.output]));
-        // The blob holds a copy: the worker may fill the buffer again.
-        own.postMessage({ spare: data.output }, [data.output.buffer]);
       }
     } else {
       finish(data);

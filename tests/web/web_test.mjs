@@ -623,12 +623,34 @@ async function testLarge(browser) {
   }
 }
 
+// Memory that does not grow with the input, in both read paths: a 50 MiB
+// and a 200 MiB listing, each in a page of its own, with the renderer's
+// peak memory; and the run of 200 MiB sampled as below.
 async function testStreaming(browser) {
-  const size = 200 * MiB;
+  const paths = [["suspending", (b) => b.newContext({ acceptDownloads: true })], ["without suspending", withoutSuspending]];
+  const small = path.join(work, "small.lst");
+  writeListing(small, 50 * MiB);
   const input = path.join(work, "huge.lst");
-  writeListing(input, size);
+  writeListing(input, 200 * MiB);
+  if (nativeProgram) runNative(input, path.join(work, "huge.native"));
+  for (const [way, makeContext] of paths) {
+    const peaks = [];
+    for (const [file, label] of [[small, "50 MiB"], [input, "200 MiB"]])
+      peaks.push(await streamingRun(browser, way, makeContext, file, label));
+    const m = (bytes) => `${(bytes / MiB).toFixed(0)} MiB`;
+    console.log(`peak renderer memory, ${way}: ${m(peaks[0])} for 50 MiB, ${m(peaks[1])} for 200 MiB`);
+    if (peaks[0] && peaks[1]) {
+      check(peaks[1] < 400 * MiB, `200 MiB listing, ${way}: the renderer reached ${m(peaks[1])}`);
+      check(peaks[1] < peaks[0] + 96 * MiB, `${way}: the renderer's memory grows with the input: ${m(peaks[0])} for 50 MiB, ${m(peaks[1])} for 200 MiB`);
+    }
+  }
+}
+
+// One run, sampling the JS heap, the array buffers and the module's memory
+// and timing the page's answers; the renderer's peak memory.
+async function streamingRun(browser, way, makeContext, input, label) {
   const renderersBefore = await renderers(browser);
-  const context = await browser.newContext({ acceptDownloads: true });
+  const context = await makeContext(browser);
   const page = await openPage(context);
   const devtools = await context.newCDPSession(page);
   await devtools.send("HeapProfiler.collectGarbage");
@@ -658,25 +680,26 @@ async function testStreaming(browser) {
   await sampler;
   const seen = await watched(page);
   const peakRenderer = await rendererPeak(browser, renderersBefore);
-  if (check(state === "done", `200 MiB listing: the run ended ${state}: ${await page.textContent("#error")}`) && nativeProgram) {
+  const what = `${label} listing, ${way}`;
+  if (check(state === "done", `${what}: the run ended ${state}: ${await page.textContent("#error")}`) && nativeProgram && input.endsWith("huge.lst")) {
     const expected = path.join(work, "huge.native");
-    runNative(input, expected);
     const got = await download(page, path.join(work, "huge.page"));
-    sameFiles(got.file, expected, "200 MiB listing");
+    sameFiles(got.file, expected, what);
   }
   const m = (bytes) => `${(bytes / MiB).toFixed(1)} MiB`;
-  console.log(`200 MiB listing, ${samples} samples: JS heap ${m(before.usedSize)} before, peak ${m(peakHeap)}; ` +
+  console.log(`${what}, ${samples} samples: JS heap ${m(before.usedSize)} before, peak ${m(peakHeap)}; ` +
     `array buffers peak ${m(peakBacking)}; module memory peak ${m(peakWasm)}; slowest answer ${slowest.toFixed(0)} ms; ` +
     `${seen.statusChanges} status announcements; longest task ${seen.longest.toFixed(0)} ms; ` +
     `peak renderer memory ${peakRenderer ? m(peakRenderer) : "unknown"}`);
-  check(samples >= 5, "too few samples of the heap during the run");
+  check(samples >= (label === "200 MiB" ? 5 : 1), `${what}: too few samples of the heap during the run`);
   check(peakHeap < 48 * MiB, `the JS heap reached ${m(peakHeap)}`);
   check(peakBacking < 96 * MiB, `array buffers reached ${m(peakBacking)}`);
   check(peakWasm > 0 && peakWasm <= 2 * MiB, `the module's memory was ${m(peakWasm)}`);
   check(slowest < 3000, `the page took ${slowest.toFixed(0)} ms to answer during the run`);
   check(seen.statusChanges <= 30, `the status line changed ${seen.statusChanges} times`);
-  check(seen.longest <= longTaskLimit, `200 MiB listing: a task of ${seen.longest.toFixed(0)} ms`);
+  check(seen.longest <= longTaskLimit, `${what}: a task of ${seen.longest.toFixed(0)} ms`);
   await context.close();
+  return peakRenderer;
 }
 
 // Files of these bytes, dropped at once.
