@@ -29,6 +29,9 @@
 //              200% zoom, dark scheme; axe before, during and after a run,
 //              light and dark, at 360 pixels and at 200% zoom. They are
 //              left in web-screenshots/ under the working directory.
+//   features   what a reader of the listing uses: the keys (Ctrl+F, F3,
+//              Shift+F3, Ctrl+G, N, Shift+N, Alt+Down); axe with all of
+//              them shown
 // Chromium is ORDNAMES_CHROMIUM (run.sh finds it).
 import { chromium } from "playwright-core";
 import { spawnSync } from "node:child_process";
@@ -1046,7 +1049,144 @@ async function accessibility(browser) {
   console.log(`axe: ${checked} scans, light and dark, at 360 pixels and 200% zoom, before, during and after a run`);
 }
 
-const parts = { cases: testCases, controls: testControls, large: testLarge, streaming: testStreaming, offline: testOffline, screens: testScreens };
+
+// --- What a reader of the listing uses ------------------------------------
+
+// Whether the page takes a key (a keydown it prevents) from the element
+// that has the focus.
+const takesKey = (page, key, init = {}) => page.evaluate(([key, init]) => {
+  const event = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...init });
+  (document.activeElement ?? document.body).dispatchEvent(event);
+  return event.defaultPrevented;
+}, [key, init]);
+const focusedLine = (page) => page.evaluate(() => Number(document.activeElement.dataset?.line ?? 0));
+const markedLine = (page) => page.evaluate(() => Number(document.querySelector("#view .line.target")?.dataset.line ?? 0));
+const addressLine = (page) => page.evaluate(() => location.hash);
+// The first line on screen in the view (more than half of it).
+const topLine = (page) => page.evaluate(() => {
+  const box = document.getElementById("view").getBoundingClientRect();
+  const row = [...document.querySelectorAll("#view .line")].find((r) => r.getBoundingClientRect().bottom > box.top + r.getBoundingClientRect().height / 2);
+  return Number(row?.dataset.line ?? 0);
+});
+// Long enough for the view to draw and the page to follow it.
+const settled = () => new Promise((resolve) => setTimeout(resolve, 400));
+
+// The example: its bytes, its output, and the lines of the output.
+function example() {
+  const listing = fs.readFileSync(path.join(examplesDir, "sample.lst"));
+  const annotated = fs.readFileSync(path.join(examplesDir, "sample.annotated.lst"));
+  const counts = exampleCounts();
+  const outputLines = annotated.toString("latin1").split("\r\n");
+  return {
+    listing,
+    annotated,
+    counts,
+    annotatedLines: [...counts.added].sort((a, b) => a - b),
+    holding: (word) => outputLines.flatMap((line, i) => (line.toLowerCase().includes(word) ? [i + 1] : [])),
+  };
+}
+
+// Goes to a line by the line box and waits for the focus on it.
+async function goToLine(page, line) {
+  await page.fill("#go-line", String(line));
+  await page.click("#go-form button");
+  await page.waitForFunction((n) => document.activeElement.dataset?.line === n, String(line));
+}
+
+async function testFeatures(browser) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1100, height: 800 } });
+  const sample = example();
+  for (const part of [featureKeys])
+    await part(context, sample);
+  await context.close();
+  await featuresAccessibility(browser);
+}
+
+// The keys: the browser's while no listing is shown, the page's once one
+// is; Find forwards and backwards, the line box, the annotated lines one
+// after the other.
+async function featureKeys(context, { listing, counts, annotatedLines: a, holding }) {
+  const page = await openPage(context);
+  for (const [key, init] of [["f", { ctrlKey: true }], ["F3", {}], ["g", { ctrlKey: true }], ["ArrowDown", { altKey: true }]])
+    check(!(await takesKey(page, key, init)), `with no listing, the page takes ${JSON.stringify([key, init])}`);
+  check(await dropBytes(page, "sample.lst", listing) === "done", "keys: the example did not run");
+  await page.keyboard.press("Control+f");
+  check(await page.evaluate(() => document.activeElement.id) === "find-text", "Ctrl+F does not go to Find");
+  const kernel = holding("kernel");
+  await page.keyboard.type("kernel");
+  const findResult = async (press) => {
+    await page.evaluate(() => (document.getElementById("find-result").textContent = ""));
+    await page.keyboard.press(press);
+    await page.waitForFunction(() => /found on line|is not in/.test(document.getElementById("find-result").textContent));
+    return Number((await page.textContent("#find-result")).match(/line ([\d,]+)/)?.[1].replaceAll(",", "") ?? 0);
+  };
+  // From the top: the first, the next; back; back again wraps to the last.
+  const found = [];
+  for (const press of ["Enter", "F3", "Shift+F3", "Shift+F3", "F3"]) found.push(await findResult(press));
+  const expectedFound = [kernel[0], kernel[1], kernel[0], kernel.at(-1), kernel[0]];
+  check(kernel.length >= 3 && found.join() === expectedFound.join(),
+    `Enter, F3, Shift+F3 twice, F3 found lines ${found.join(", ")}, not ${expectedFound.join(", ")}`);
+  await settled();
+  check(await markedLine(page) === kernel[0], "the line found is not marked");
+  await page.keyboard.press("Control+g");
+  check(await page.evaluate(() => document.activeElement.id) === "go-line", "Ctrl+G does not go to the line box");
+
+  // The annotated lines, one after the other, from the line marked.
+  await goToLine(page, 1);
+  const stepped = [];
+  for (const press of ["n", "n", "Shift+N", "Alt+ArrowDown", "Alt+ArrowDown", "Alt+ArrowUp"]) {
+    await page.keyboard.press(press);
+    await settled();
+    stepped.push(await focusedLine(page));
+  }
+  const expectedSteps = [a[0], a[1], a[0], a[1], a[2], a[1]];
+  check(stepped.join() === expectedSteps.join(), `N, N, Shift+N, Alt+Down twice, Alt+Up went to lines ${stepped.join(", ")}, not ${expectedSteps.join(", ")}`);
+  const step = await page.textContent("#annotated-result");
+  check(step === `Annotated line 2 of ${counts.annotated}: line ${a[1]}.`, `the step is said as "${step}"`);
+  await goToLine(page, a[0]);
+  await page.keyboard.press("Shift+N");
+  check(await page.textContent("#annotated-result") === `No annotated line before line ${a[0]}.`, "before the first annotated line the page does not say so");
+  // In a box, N is a letter; the buttons do what the keys do.
+  await page.focus("#find-text");
+  check(!(await takesKey(page, "n")), "N in the Find box is taken");
+  await page.click("#next-annotated");
+  await settled();
+  check(await markedLine(page) === a[1], `the button for the next annotated line went to ${await markedLine(page)}, not ${a[1]}`);
+  await page.click("#previous-annotated");
+  await settled();
+  check(await markedLine(page) === a[0], "the button for the previous annotated line did not go back");
+  await page.close();
+  console.log(`keys: Find ${found.join(", ")}; annotated lines ${stepped.join(", ")}`);
+}
+
+// axe with every new control shown, light and dark, at 360 pixels and 200%
+// zoom; the page no wider than the window.
+async function featuresAccessibility(browser) {
+  const axe = fs.readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf-8");
+  const { listing } = example();
+  let scans = 0;
+  for (const scheme of ["light", "dark"])
+    for (const [size, viewport, deviceScaleFactor] of [["360 pixels", { width: 360, height: 740 }, 1], ["200% zoom", { width: 640, height: 400 }, 2]]) {
+      const context = await browser.newContext({ colorScheme: scheme, viewport, deviceScaleFactor });
+      const page = await openPage(context);
+      await page.evaluate(axe);
+      check(await dropBytes(page, "sample.lst", listing) === "done", "axe: the example did not run");
+      await page.click("#next-annotated");
+      await settled();
+      const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+      check(overflow <= 0, `${scheme}, ${size}: the page is ${overflow} pixels too wide`);
+      const violations = await page.evaluate(async () =>
+        (await window.axe.run(document, { resultTypes: ["violations"] })).violations.map((v) =>
+          `${v.id} (${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join("; ")})`));
+      scans++;
+      check(violations.length === 0, `axe, ${scheme}, ${size}, the features shown: ${violations.join(", ")}`);
+      await context.close();
+    }
+  console.log(`features: axe clean in ${scans} scans`);
+}
+
+const parts = { cases: testCases, controls: testControls, large: testLarge, streaming: testStreaming, offline: testOffline, screens: testScreens,
+  features: testFeatures };
 if (!parts[mode]) {
   console.log(`unknown mode ${mode}; one of ${Object.keys(parts).join(", ")}`);
   process.exit(2);
