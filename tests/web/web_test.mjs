@@ -30,8 +30,8 @@
 //              light and dark, at 360 pixels and at 200% zoom. They are
 //              left in web-screenshots/ under the working directory.
 //   features   what a reader of the listing uses: the keys (Ctrl+F, F3,
-//              Shift+F3, Ctrl+G, N, Shift+N, Alt+Down); axe with all of
-//              them shown
+//              Shift+F3, Ctrl+G, N, Shift+N, Alt+Down), every line of an
+//              import and the summary's filter; axe with all of them shown
 // Chromium is ORDNAMES_CHROMIUM (run.sh finds it).
 import { chromium } from "playwright-core";
 import { spawnSync } from "node:child_process";
@@ -1096,7 +1096,7 @@ async function goToLine(page, line) {
 async function testFeatures(browser) {
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1100, height: 800 } });
   const sample = example();
-  for (const part of [featureKeys])
+  for (const part of [featureKeys, featureCallSites])
     await part(context, sample);
   await context.close();
   await featuresAccessibility(browser);
@@ -1159,6 +1159,83 @@ async function featureKeys(context, { listing, counts, annotatedLines: a, holdin
   console.log(`keys: Find ${found.join(", ")}; annotated lines ${stepped.join(", ")}`);
 }
 
+// A listing whose imports have known lines: KERNEL.3 on every 7th line,
+// USER.5 on every 11th of the others, GDI.9999 (no such name) on every
+// 13th of the rest.
+function callSiteListing(lines) {
+  const text = [];
+  const sites = { "KERNEL.3": [], "USER.5": [], "GDI.9999": [] };
+  for (let i = 1; i <= lines; i++) {
+    const reference = i % 7 === 0 ? "KERNEL.3" : i % 11 === 0 ? "USER.5" : i % 13 === 0 ? "GDI.9999" : null;
+    if (reference) sites[reference].push(i);
+    text.push(reference ? `1000:${i.toString(16).padStart(4, "0")}  call far ptr imp ${reference}` : "        mov ax,bx");
+  }
+  return { bytes: Buffer.from(text.join("\r\n") + "\r\n", "latin1"), sites };
+}
+
+// The summary's row of an import, and the row it opens.
+const importRow = (page, reference) =>
+  page.locator("#summary tr", { has: page.locator(`button[aria-label$=" ${reference}"]`) });
+const openedRow = (page, reference) => importRow(page, reference).locator("xpath=following-sibling::tr[1][@class='sites']");
+
+// Every line of an import, from its row; the filter by module or import;
+// more lines of an import than the page keeps.
+async function featureCallSites(context) {
+  const page = await openPage(context);
+  const { bytes, sites } = callSiteListing(400);
+  check(await dropBytes(page, "sites.lst", bytes) === "done", "the listing of known lines did not run");
+  for (const [reference, lines] of Object.entries(sites)) {
+    const toggle = importRow(page, reference).locator("button.sites-toggle");
+    check(await toggle.textContent() === String(lines.length), `${reference}: the row counts ${await toggle.textContent()}`);
+    await toggle.click();
+    check(await toggle.getAttribute("aria-expanded") === "true", `${reference}: the row does not say it is open`);
+    const links = await openedRow(page, reference).locator("a.line-link").evaluateAll((as) =>
+      as.map((link) => [link.textContent, link.getAttribute("href")]));
+    check(links.map((l) => l[0]).join() === lines.join() && links.every(([text, href]) => href === `#L${text}`),
+      `${reference}: the row opens to lines ${links.map((l) => l[0]).slice(0, 8).join(", ")}, not ${lines.slice(0, 8).join(", ")}`);
+  }
+  // A line of the list goes to the view, the focus on it; a second click
+  // closes the row.
+  const site = openedRow(page, "KERNEL.3").locator("a.line-link").nth(5);
+  const siteLine = await site.textContent();
+  await site.focus();
+  await page.keyboard.press("Enter");
+  await page.waitForFunction((n) => document.activeElement.dataset?.line === n, siteLine);
+  await importRow(page, "USER.5").locator("button.sites-toggle").click();
+  check(await page.locator("#summary tr.sites").count() === 2, "a second click does not close the row");
+
+  const filtered = async (text) => {
+    await page.fill("#summary-filter", text);
+    await page.press("#summary-filter", "Enter");
+    return page.locator("#summary details.module:not([hidden]) tbody tr:not(.sites) td:first-child").evaluateAll((cells) =>
+      cells.map((cell) => `${cell.closest("details").querySelector("summary").textContent.split(":")[0]}.${cell.textContent}`));
+  };
+  for (const [text, expected] of [["user", ["USER.5"]], ["getversion", ["KERNEL.3"]], ["gdi.9999", ["GDI.9999"]],
+    ["(unknown)", ["GDI.9999"]], ["kernel.30", []], ["", ["GDI.9999", "KERNEL.3", "USER.5"]]]) {
+    const shown = (await filtered(text)).sort();
+    check(shown.join() === expected.join(), `the filter "${text}" shows ${shown.join(", ") || "nothing"}, not ${expected.join(", ") || "nothing"}`);
+  }
+  check(await page.textContent("#summary-filter-result") === "", "an empty filter still says something");
+  await filtered("nothing");
+  check(await page.textContent("#summary-filter-result") === "No import matches \u201cnothing\u201d.", "a filter that matches nothing does not say so");
+
+  // More lines of an import than the page keeps: the first ones, said so.
+  check(await dropBytes(page, "many.lst", Buffer.from("call far ptr imp KERNEL.91\r\n".repeat(70000))) === "done",
+    "the listing of 70,000 calls did not run");
+  await importRow(page, "KERNEL.91").locator("button.sites-toggle").click();
+  const opened = openedRow(page, "KERNEL.91");
+  const said = await opened.textContent();
+  check(/Only the first 65,536 of them are listed: the page keeps at most 65,536 lines of each import, and [\d,]+ in all\./.test(said),
+    `70,000 calls: the row says "${said.slice(-200)}"`);
+  check(await opened.locator("a.line-link").count() === 500, "70,000 calls: not 500 lines shown at first");
+  await opened.locator("button").click();
+  check(await opened.locator("a.line-link").count() === 1000 &&
+    await page.evaluate(() => document.activeElement.textContent) === "501",
+    "70,000 calls: more does not show the next 500, with the focus on the first of them");
+  await page.close();
+  console.log("call sites: every line of each import, the filter, and the first 65,536 of 70,000 calls");
+}
+
 // axe with every new control shown, light and dark, at 360 pixels and 200%
 // zoom; the page no wider than the window.
 async function featuresAccessibility(browser) {
@@ -1171,6 +1248,9 @@ async function featuresAccessibility(browser) {
       const page = await openPage(context);
       await page.evaluate(axe);
       check(await dropBytes(page, "sample.lst", listing) === "done", "axe: the example did not run");
+      await page.locator("#summary button.sites-toggle").first().click();
+      await page.fill("#summary-filter", "kernel");
+      await page.press("#summary-filter", "Enter");
       await page.click("#next-annotated");
       await settled();
       const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
