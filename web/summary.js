@@ -1,6 +1,6 @@
 // The summary: the counts, each module's imports with their number of
 // lines and first line, every line of an import (its row opens to them),
-// a filter by module or by import, and the CSV of them all.
+// a filter by module or by import, and the CSV and JSON of them all.
 
 const summaryRowsShown = 1000;
 // Of an opened row, the lines shown at first and at each "more".
@@ -72,7 +72,7 @@ function showSummary(got) {
         body.replaceChildren(...group.shown.slice(0, summaryRowsShown).map((e) => importRow(got, e)));
         const left = group.shown.length - summaryRowsShown;
         more.hidden = left <= 0;
-        if (left > 0) more.textContent = `${plural(left, "more import is", "more imports are")} in the summary's CSV file.`;
+        if (left > 0) more.textContent = `${plural(left, "more import is", "more imports are")} in the summary's CSV and JSON files.`;
       },
     };
     group.title();
@@ -85,7 +85,9 @@ function showSummary(got) {
   if (imports.length) {
     const csv = element("button", { type: "button", id: "csv" }, "Download the summary as CSV");
     csv.addEventListener("click", () => saveCSV(got));
-    summary.append(element("p", { className: "summary-files" }, csv));
+    const json = element("button", { type: "button", id: "json" }, "Download the summary as JSON");
+    json.addEventListener("click", () => saveJSON(got));
+    summary.append(element("p", { className: "summary-files" }, csv, " ", json));
   }
   summary.hidden = false;
 }
@@ -204,3 +206,13 @@ function saveCSV(got) {
   offerFile(new Blob([rows.join("\r\n") + "\r\n"], { type: "text/csv" }), annotatedName(result.about.name, ".summary", ".csv"));
 }
 
+// One import a line; `name` is null for an import the tables do not know,
+// and `lines` holds all its lines unless the page kept fewer than `count`.
+function saveJSON(got) {
+  const parts = [`{"input":${JSON.stringify(result.about.name)},"lines":${got.lines},` +
+    `"annotated":${got.annotated},"unknown":${got.unknown},"imports":[`];
+  byModuleAndOrdinal(got).forEach((e, k) => parts.push(`${k ? "," : ""}\r\n{"module":${JSON.stringify(got.modules[e[0]])},` +
+    `"ordinal":${e[1]},"name":${JSON.stringify(e[4])},"count":${e[2]},"lines":[${siteLines(got, e).join(",")}]}`));
+  parts.push("\r\n]}\r\n");
+  offerFile(new Blob(parts, { type: "application/json" }), annotatedName(result.about.name, ".summary", ".json"));
+}

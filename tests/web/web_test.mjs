@@ -31,7 +31,8 @@
 //              left in web-screenshots/ under the working directory.
 //   features   what a reader of the listing uses: the keys (Ctrl+F, F3,
 //              Shift+F3, Ctrl+G, N, Shift+N, Alt+Down), every line of an
-//              import and the summary's filter; axe with all of them shown
+//              import and the summary's filter, the summary as JSON; axe
+//              with all of them shown
 // Chromium is ORDNAMES_CHROMIUM (run.sh finds it).
 import { chromium } from "playwright-core";
 import { spawnSync } from "node:child_process";
@@ -1096,7 +1097,7 @@ async function goToLine(page, line) {
 async function testFeatures(browser) {
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1100, height: 800 } });
   const sample = example();
-  for (const part of [featureKeys, featureCallSites])
+  for (const part of [featureKeys, featureCallSites, featureJSON])
     await part(context, sample);
   await context.close();
   await featuresAccessibility(browser);
@@ -1234,6 +1235,45 @@ async function featureCallSites(context) {
     "70,000 calls: more does not show the next 500, with the focus on the first of them");
   await page.close();
   console.log("call sites: every line of each import, the filter, and the first 65,536 of 70,000 calls");
+}
+
+async function savedJSON(page) {
+  const [offered] = await Promise.all([page.waitForEvent("download"), page.click("#json")]);
+  return { name: offered.suggestedFilename(), json: JSON.parse(fs.readFileSync(await offered.path(), "utf-8")) };
+}
+
+// The summary as JSON: the listing of known lines, the example against its
+// CSV, and an import with more lines than the page keeps.
+async function featureJSON(context, { listing }) {
+  const page = await openPage(context);
+  const { bytes, sites } = callSiteListing(400);
+  check(await dropBytes(page, "sites.lst", bytes) === "done", "the listing of known lines did not run");
+  const { name, json } = await savedJSON(page);
+  check(name === "sites.summary.json", `the JSON is named ${name}`);
+  const names = { "KERNEL.3": "GETVERSION", "USER.5": "INITAPP", "GDI.9999": null };
+  const expectedImports = Object.entries(sites).map(([reference, lines]) => {
+    const [module, ordinal] = reference.split(".");
+    return { module, ordinal: Number(ordinal), name: names[reference], count: lines.length, lines };
+  });
+  const byReference = (list) => [...list].sort((x, y) => `${x.module}.${x.ordinal}`.localeCompare(`${y.module}.${y.ordinal}`));
+  const total = Object.values(sites).reduce((n, l) => n + l.length, 0);
+  check(JSON.stringify({ ...json, imports: byReference(json.imports) }) ===
+    JSON.stringify({ input: "sites.lst", lines: 400, annotated: total, unknown: sites["GDI.9999"].length, imports: byReference(expectedImports) }),
+    `the JSON is ${JSON.stringify(json).slice(0, 300)}`);
+  // The example's JSON holds what its CSV holds, in the same order.
+  check(await dropBytes(page, "sample.lst", listing) === "done", "the example did not run");
+  const [csvOffered] = await Promise.all([page.waitForEvent("download"), page.click("#csv")]);
+  const csvRows = fs.readFileSync(await csvOffered.path(), "latin1").trim().split("\r\n").slice(1);
+  const fromJSON = (await savedJSON(page)).json.imports.map((i) => `${i.module},${i.ordinal},${i.name ?? "(Unknown)"},${i.count},${i.lines[0]}`);
+  check(fromJSON.length > 0 && csvRows.join("\n") === fromJSON.join("\n"), "the example's JSON does not hold what its CSV holds");
+  // The count stays whole where the lines stop.
+  check(await dropBytes(page, "many.lst", Buffer.from("call far ptr imp KERNEL.91\r\n".repeat(70000))) === "done",
+    "the listing of 70,000 calls did not run");
+  const many = (await savedJSON(page)).json.imports[0];
+  check(many.count === 70000 && many.lines.length === 65536 && many.lines.every((n, i) => n === i + 1),
+    `70,000 calls: the JSON has a count of ${many.count} and ${many.lines.length} lines`);
+  await page.close();
+  console.log("JSON: the imports, their counts and lines");
 }
 
 // axe with every new control shown, light and dark, at 360 pixels and 200%
