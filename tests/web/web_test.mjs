@@ -31,8 +31,8 @@
 //              left in web-screenshots/ under the working directory.
 //   features   what a reader of the listing uses: the keys (Ctrl+F, F3,
 //              Shift+F3, Ctrl+G, N, Shift+N, Alt+Down), every line of an
-//              import and the summary's filter, the summary as JSON; axe
-//              with all of them shown
+//              import and the summary's filter, the summary as JSON, the
+//              #L address; axe with all of them shown
 // Chromium is ORDNAMES_CHROMIUM (run.sh finds it).
 import { chromium } from "playwright-core";
 import { spawnSync } from "node:child_process";
@@ -1097,7 +1097,7 @@ async function goToLine(page, line) {
 async function testFeatures(browser) {
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1100, height: 800 } });
   const sample = example();
-  for (const part of [featureKeys, featureCallSites, featureJSON])
+  for (const part of [featureKeys, featureCallSites, featureJSON, featureAddress])
     await part(context, sample);
   await context.close();
   await featuresAccessibility(browser);
@@ -1274,6 +1274,58 @@ async function featureJSON(context, { listing }) {
     `70,000 calls: the JSON has a count of ${many.count} and ${many.lines.length} lines`);
   await page.close();
   console.log("JSON: the imports, their counts and lines");
+}
+
+// The #L address: none at the start; it follows the view as the reader
+// moves, with no history entry; it opens the view where it was, once the
+// run has made the line; a line past the end is said so; an address
+// given in the bar is followed.
+async function featureAddress(context, { listing, counts, annotatedLines: a, holding }) {
+  let page = await openPage(context);
+  check(await dropBytes(page, "sample.lst", listing) === "done", "address: the example did not run");
+  check(await addressLine(page) === "", `a run at the start of its listing: the address has ${await addressLine(page)}`);
+  const historyLength = await page.evaluate(() => history.length);
+  await goToLine(page, 1);
+  await page.keyboard.press("n");
+  await page.keyboard.press("n");
+  await settled();
+  check(await addressLine(page) === `#L${a[1]}`, `after two steps the address is "${await addressLine(page)}", not #L${a[1]}`);
+  await page.fill("#find-text", "kernel");
+  await page.click("#find-form button[type=submit]");
+  await page.waitForFunction(() => /found on line/.test(document.getElementById("find-result").textContent));
+  await settled();
+  const kernel = holding("kernel").find((line) => line > a[1]);
+  check(await addressLine(page) === `#L${kernel}`, `after a search the address is "${await addressLine(page)}", not #L${kernel}`);
+  check(await page.evaluate(() => history.length) === historyLength, "moving in the view added to the history");
+  // Scrolled by keys to the end, the line marked out of sight.
+  await page.focus("#view");
+  await page.keyboard.press("End");
+  await settled();
+  const top = await topLine(page);
+  const address = await addressLine(page);
+  check(top > 1 && /^#L\d+$/.test(address) && address !== `#L${kernel}`, `scrolled to line ${top}, the address is "${address}"`);
+  await page.close();
+  page = await openPage(context, `${pageURL}${address}`);
+  check(await dropBytes(page, "sample.lst", listing) === "done", `the example at ${address} did not run`);
+  await settled();
+  check(await topLine(page) === top && await addressLine(page) === address,
+    `opened at ${address}: the view is at line ${await topLine(page)}, not ${top}, and the address "${await addressLine(page)}"`);
+  await page.close();
+
+  page = await openPage(context, `${pageURL}#L40`);
+  check(await dropBytes(page, "sample.lst", listing) === "done", "the example at #L40 did not run");
+  await page.waitForFunction(() => document.querySelector("#view .line.target")?.dataset.line === "40");
+  await settled();
+  check(await addressLine(page) === "#L40", `after following #L40 the address is "${await addressLine(page)}"`);
+  await page.evaluate(() => (location.hash = "#L20"));
+  await page.waitForFunction(() => document.querySelector("#view .line.target")?.dataset.line === "20");
+  await page.close();
+  page = await openPage(context, `${pageURL}#L9999`);
+  check(await dropBytes(page, "sample.lst", listing) === "done", "the example at #L9999 did not run");
+  const past = await page.textContent("#annotated-result");
+  check(past === `The address names line 9,999, but the output has ${counts.lines} lines.`, `#L9999 of ${counts.lines} lines: the page says "${past}"`);
+  await page.close();
+  console.log(`address: kept as the view moved, and opened at ${address} on line ${top} again`);
 }
 
 // axe with every new control shown, light and dark, at 360 pixels and 200%
