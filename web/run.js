@@ -64,6 +64,7 @@ class Tally {
     this.annotated = 0;
     this.unknown = 0;
     this.bits = new Uint32Array(1024);
+    this.sites = new CallSites();
   }
   take(memory, at, count) {
     const lines = new Float64Array(memory, at, count * 2);
@@ -75,6 +76,7 @@ class Tally {
       const line = lines[2 * i];
       const key = (fields[8 * i + 4] << 16) | (fields[8 * i + 5] & 0xffff);
       if (counts[key]++ === 0) this.firstSeen(key, line);
+      this.sites.add(key, line, counts[key]);
       unknown += fields[8 * i + 6] ^ 1;
       const bit = (line - 1) >>> 0;
       const word = bit >>> 5;
@@ -232,7 +234,11 @@ async function annotate(module, source, sink, suspend, onProgress) {
     const length = exports.name_of(key >> 16, (key << 16) >> 16);
     if (length) result.names.push([i, String.fromCharCode(...names.subarray(0, length))]);
   });
-  result.imports = { keys, counts: importCounts, lines: tally.firstLines.slice(0, tally.imports) };
+  // The counts are taken: the array now gives each key's import.
+  keys.forEach((key, i) => (tally.counts[key] = i));
+  const sites = tally.sites.grouped(tally.counts, tally.imports);
+  result.imports = { keys, counts: importCounts, lines: tally.firstLines.slice(0, tally.imports),
+    siteOffsets: sites.offsets, sites: sites.lines };
   result.bits = tally.bits;
   result.marks = marks.pairs.subarray(0, 2 * marks.count);
   return result;
@@ -301,7 +307,8 @@ if (inWorker) {
       if (writable) await writable.close();
       result.reason = result.reason && { name: result.reason.name, message: result.reason.message };
       const { bits, marks, imports } = result;
-      self.postMessage({ result }, [bits.buffer, marks.buffer, imports.keys.buffer, imports.counts.buffer, imports.lines.buffer]);
+      self.postMessage({ result }, [bits.buffer, marks.buffer, imports.keys.buffer, imports.counts.buffer, imports.lines.buffer,
+        imports.siteOffsets.buffer, imports.sites.buffer]);
     } catch (error) {
       if (writable) await writable.abort().catch(() => {});
       self.postMessage({ error: reasonOf(error) });
