@@ -61,13 +61,12 @@ constexpr bool built_for_size = false;
 // The input buffer keeps one byte in front of the text, never a CR, so
 // that the byte before any line feed can be read.
 constexpr size_t guard_bytes = 1;
-
-// A long line goes out in pieces of what has been scanned, less the bytes
-// its search holds back; the smallest buffer holds more than both.
-static_assert(minimum_buffer_capacity - guard_bytes >
-                  static_cast<size_t>(marker_length - 1) +
-                      LineSearch::held_back,
-              "a long line's piece must outgrow the bytes held back from it");
+// A long line goes on through the smallest buffers only where each of its
+// pieces passes the bytes the scan holds back for a marker that runs on.
+static_assert(minimum_buffer_capacity - guard_bytes >=
+                  static_cast<size_t>(marker_length),
+              "the smallest input buffer holds more than the bytes held "
+              "back for a marker");
 
 template <class Classifier>
 constexpr bool copies_within_slack = Classifier::copy_overrun <=
@@ -517,7 +516,8 @@ inline bool Engine<Classifier>::find_line_end(LineUnderWay &line,
         if (!next_block && Blocks::find_end(at, last) == nullptr)
           continue; // to the last bytes read
         next_block = false;
-      } else if (const unsigned char *busy = Blocks::skip_plain(at, last);
+      } else if (const unsigned char *busy =
+                     Blocks::skip_plain(at, last, name_index::long_line_bytes);
                  busy != at) {
         if (line.plain.to != at)
           line.plain.from = at;
@@ -605,16 +605,24 @@ template <class Classifier> void Engine<Classifier>::scan() {
 }
 
 // The buffer is full and holds no line end: the line goes on as a long
-// line. Its scanned bytes are searched and written but for the last few,
-// which a name could begin in; they stay for the next piece, as do bytes
-// not yet scanned, which may begin the marker or the line end.
+// line. Its bytes are searched and written but for the last few, which a
+// name could begin in; they stay for the next piece, as do the bytes the
+// scan has not passed, which may begin the marker.
 template <class Classifier> void Engine<Classifier>::write_long_line_piece() {
   if (!line_.long_line) {
     search_.start_line();
     line_.long_line = true;
   }
+  // The piece ends no later than the search's held-back bytes past where
+  // the scan stopped: the bytes after that, which may begin the marker,
+  // are scanned with the next piece.
+  const unsigned char *const end = input_ + end_;
+  const unsigned char *const piece_end =
+      static_cast<size_t>(end - line_.scanned) > LineSearch::held_back
+          ? line_.scanned + LineSearch::held_back
+          : end;
   const unsigned char *kept = search_.search(
-      input_, line_.scanned, false, slack_ != 0, Classifier::isa, line_.plain);
+      input_, piece_end, false, slack_ != 0, Classifier::isa, line_.plain);
   output_.put(input_, static_cast<size_t>(kept - input_));
   line_.start = kept;
 }
