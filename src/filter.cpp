@@ -58,6 +58,11 @@ constexpr bool built_for_size = true;
 constexpr bool built_for_size = false;
 #endif
 
+// Pending text longer than this goes out exactly, through
+// OutputBuffer::put, which sends a long one straight from the input
+// buffer rather than copy it.
+constexpr size_t short_copy = 4096;
+
 // The input buffer keeps one byte in front of the text, never a CR, so
 // that the byte before any line feed can be read.
 constexpr size_t guard_bytes = 1;
@@ -358,13 +363,13 @@ template <class Classifier> void Engine<Classifier>::close_room(Room room) {
 // Where the room holds less than `most` bytes: commits it and takes all
 // the free space of the output buffer as the next, after writing out what
 // it holds if need be. Where it still holds less (the buffers keep no
-// slack, `most` is more than the buffer holds, or writing failed), the
-// line goes out exactly. By value, in registers, so that the cursor stays
+// slack, `most` is more than a short copy, or writing failed), the line
+// goes out exactly. By value, in registers, so that the cursor stays
 // in them too.
 template <class Classifier>
 [[gnu::noinline]] Room Engine<Classifier>::make_room(Room room, size_t most) {
   close_room(room);
-  if (!word_copies_ || !output_.reserve(most))
+  if (!word_copies_ || most > short_copy || !output_.reserve(most))
     return {};
   return {output_.free_space(), output_.free_space() + output_.room()};
 }
