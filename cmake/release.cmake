@@ -28,7 +28,6 @@ set(ORDNAMES_DOS_ZIP "ordnames-${PROJECT_VERSION}-dos.zip")
 set(ORDNAMES_WEB_ZIP "ordnames-${PROJECT_VERSION}-web.zip")
 
 find_program(ORDNAMES_ZIP zip)
-find_program(ORDNAMES_GROFF groff)
 find_program(ORDNAMES_TAR tar)
 
 # The Linux tarballs: one for this processor, from the native build's
@@ -179,7 +178,6 @@ set(RELEASE_EPOCH "@ORDNAMES_RELEASE_EPOCH@")
 set(TEXT "@_ordnames_text@")
 set(CPACK "@CMAKE_CPACK_COMMAND@")
 set(ZIP "@ORDNAMES_ZIP@")
-set(GROFF "@ORDNAMES_GROFF@")
 set(TAR "@ORDNAMES_TAR@")
 set(GZIP "@ORDNAMES_GZIP@")
 set(VERSION "@PROJECT_VERSION@")
