@@ -366,6 +366,7 @@ function showError(text) {
 
 function clearResult() {
   generation++;
+  forgetLastInput();
   if (downloadURL) URL.revokeObjectURL(downloadURL);
   downloadURL = null;
   result = null;
@@ -419,6 +420,7 @@ function start(input, handle = null) {
   }
   run?.stop(true);
   clearResult();
+  lastInput = input;
   const mine = generation;
   const name = input.file ? input.file.name : "pasted.txt";
   const size = input.file ? input.file.size : input.text.length;
