@@ -6,6 +6,11 @@
 // the user may still choose the download.
 function pendingSave(input, large = false) {
   const name = annotatedName(input.file ? input.file.name : "pasted.txt");
+  // The run under way ends now: the prompt, or the picker, stands alone.
+  run?.stop(true);
+  clearResult();
+  setState("asking");
+  say(`Waiting for the choice of where to save ${name}.`);
   const pick = async () => {
     let handle;
     try {
@@ -13,9 +18,11 @@ function pendingSave(input, large = false) {
     } catch (error) {
       if (error.name === "AbortError") {
         say("No file was chosen to save to; nothing was annotated.");
+        setState("idle");
         return;
       }
       showError(`Error: the file to save to cannot be chosen: ${reasonOf(error)}`);
+      setState("failed");
       return;
     }
     start(input, handle);
@@ -23,7 +30,6 @@ function pendingSave(input, large = false) {
   // The picker opens at once on a click; a drop or the file chooser
   // gives the page no user action to open it with, and it asks for one.
   if (!large && navigator.userActivation?.isActive) return pick();
-  clearResult();
   $("save-why").textContent = large
     ? `${input.file.name} is ${megabytes(input.file.size)}: its output may be more than the browser keeps for a download. `
     : "";
@@ -70,8 +76,63 @@ $("file-input").addEventListener("change", (event) => {
   event.target.value = "";
 });
 const largePaste = 1e6;
+// A large paste is kept out of the box: a browser lays out a text box of
+// millions of characters again at every change of the page, for seconds.
+// The text is held here, as the clipboard gives it, until the run.
+let heldPaste = null;
+function holdPaste(text) {
+  heldPaste = text;
+  $("paste-text").value = "";
+  $("paste-held-count").textContent = plural(text.length, "character", "characters");
+  $("paste-held").hidden = text === null;
+}
+// Where the page may read the clipboard, a paste is read by the clipboard
+// API, which brings the text over in the background; the paste event's own
+// copy comes in one step, a quarter of a second for 50 MB.
+let clipboardReadable = false;
+navigator.permissions?.query({ name: "clipboard-read" }).then((status) => {
+  clipboardReadable = status.state === "granted";
+  status.addEventListener("change", () => (clipboardReadable = status.state === "granted"));
+}, () => {});
+function takePaste(box, pasted, from, to) {
+  if (heldPaste === null && box.value.length - (to - from) + pasted.length <= largePaste) {
+    // Small enough for the box: as if the browser had pasted it.
+    box.setSelectionRange(from, to);
+    if (!document.execCommand("insertText", false, pasted)) box.setRangeText(pasted, from, to, "end");
+    return;
+  }
+  const before = heldPaste ?? box.value.slice(0, from);
+  const after = heldPaste === null ? box.value.slice(to) : "";
+  holdPaste(before + pasted + after);
+}
+$("paste-text").addEventListener("paste", (event) => {
+  const box = event.target;
+  const from = box.selectionStart;
+  const to = box.selectionEnd;
+  if (clipboardReadable) {
+    event.preventDefault();
+    navigator.clipboard.readText().then((pasted) => takePaste(box, pasted, from, to),
+      () => say("The browser did not let the page read the clipboard; paste again, or choose a file."));
+    return;
+  }
+  const pasted = event.clipboardData?.getData("text/plain") ?? "";
+  if (heldPaste === null && box.value.length - (to - from) + pasted.length <= largePaste) return; // the box takes it
+  event.preventDefault();
+  takePaste(box, pasted, from, to);
+});
+$("paste-text").addEventListener("input", () => {
+  if (heldPaste !== null) {
+    heldPaste = null;
+    $("paste-held").hidden = true;
+  }
+});
+$("paste-clear").addEventListener("click", () => {
+  heldPaste = null;
+  $("paste-held").hidden = true;
+  $("paste-text").focus();
+});
 $("paste-run").addEventListener("click", () => {
-  const text = $("paste-text").value;
+  const text = heldPaste ?? $("paste-text").value;
   if (text.length === 0) {
     run?.stop(true);
     clearResult();
@@ -146,6 +207,7 @@ $("find-form").addEventListener("submit", async (event) => {
   $("find-result").textContent = found
     ? `\u201c${needle}\u201d found on line ${found.toLocaleString("en")}.`
     : `\u201c${needle}\u201d is not in the ${view.onlyAnnotated ? "annotated lines" : "listing"}.`;
+  view.found = found ? { line: found, needle } : null;
   if (found) await view.goTo(found, false);
 });
 $("find-text").addEventListener("input", () => {
@@ -157,8 +219,8 @@ $("find-text").addEventListener("input", () => {
 const zone = $("drop-zone");
 document.addEventListener("dragover", (event) => {
   event.preventDefault();
-  event.dataTransfer.dropEffect = "copy";
-  zone.classList.add("over");
+  event.dataTransfer.dropEffect = canRun ? "copy" : "none";
+  if (canRun) zone.classList.add("over");
 });
 document.addEventListener("dragleave", (event) => {
   if (!event.relatedTarget) zone.classList.remove("over");
@@ -166,10 +228,14 @@ document.addEventListener("dragleave", (event) => {
 document.addEventListener("drop", (event) => {
   event.preventDefault();
   zone.classList.remove("over");
-  startFiles(event.dataTransfer.files);
+  if (canRun) startFiles(event.dataTransfer.files);
 });
+// Without the module nothing can run: no control that starts a run is
+// offered as if it could.
 if (!canRun) {
-  $("file-input").disabled = true;
-  $("paste-run").disabled = true;
+  for (const id of ["file-input", "paste-run", "paste-text", "save-choice"]) $(id).disabled = true;
+  zone.classList.add("disabled");
+  zone.setAttribute("aria-disabled", "true");
+  zone.querySelector("p").textContent = "This browser cannot annotate a listing here.";
   showError(cannotRun);
 }

@@ -15,9 +15,9 @@ const progressMilliseconds = 100;
 
 // Pieces of output handed on as they fill: to a file the worker writes
 // itself (`save` returns a promise, and the module waits for it), or to
-// the page. `save` takes the piece's buffer for its own.
-// Buffers the page gives back once it has made a blob of them, saving
-// the cost of new memory.
+// the page. `save` takes the piece's buffer for its own; buffers that are
+// free again (their bytes copied into a blob) are kept here to be filled
+// again, saving the cost of new memory.
 const spareBuffers = [];
 const newPiece = () => spareBuffers.pop() ?? new Uint8Array(outputPiece);
 function pieceSink(save) {
@@ -219,6 +219,7 @@ async function annotate(module, source, sink, suspend, onProgress) {
   result.bytesRead = bytesRead;
   result.outputBytes = outputBytes;
   result.lines = exports.output_lines();
+  result.cutAt = exports.input_cut_at();
   result.modules = modules;
   result.annotated = tally.annotated;
   result.unknown = tally.unknown;
@@ -271,10 +272,6 @@ if (inWorker) {
       error.name = data.sliceFailed.name;
       return fed?.fail(error);
     }
-    if (data.spare) {
-      if (data.spare.length === outputPiece && spareBuffers.length < 4) spareBuffers.push(data.spare);
-      return;
-    }
     if (data.module) {
       compiled = WebAssembly.compile(data.module);
       // A first run over a small listing, while the page has nothing
@@ -295,9 +292,16 @@ if (inWorker) {
     try {
       const source = file ? syncFileSource(file) : size !== undefined ? (fed = fedSource(data.run.name, size)) : textSource(text);
       if (handle) writable = await handle.createWritable();
+      // The output goes to the page as blobs made here, and the buffer is
+      // filled again at once: a run that does not wait for its slices takes
+      // no message before its end, so a buffer handed over and given back
+      // would come back too late, and each piece would take new memory.
       const sink = pieceSink(writable
         ? (bytes) => writable.write(bytes)
-        : (bytes) => void self.postMessage({ output: bytes }, [bytes.buffer]));
+        : (bytes) => {
+            self.postMessage({ output: new Blob([bytes]) });
+            if (bytes.length === outputPiece) spareBuffers.push(bytes);
+          });
       const result = await annotate(await compiled, source, sink, suspend, progress);
       result.output = null;
       if (writable) await writable.close();
@@ -326,6 +330,27 @@ const workerURL = URL.createObjectURL(
 // An output larger than this may be more than the browser keeps for a
 // download (Chromium holds blobs of about 450 MB at most).
 const blobLimit = 400 * 1000 * 1000;
+
+// The browser gives a blob's storage back only when the blob's object is
+// collected, and the collector does not know how much a blob holds: after
+// a large output is dropped (or refused), the next run's blobs could find
+// the storage still full. The page counts the bytes of the blobs it made
+// that are not yet collected; before a run it makes the collector run, by
+// a few short-lived large buffers (which it does count), until they are.
+let uncollectedBytes = 0;
+const collected = new FinalizationRegistry((bytes) => (uncollectedBytes -= bytes));
+function keptBlob(parts, type) {
+  const blob = new Blob(parts, type ? { type } : {});
+  uncollectedBytes += blob.size;
+  collected.register(blob, blob.size);
+  return blob;
+}
+async function releaseDropped() {
+  for (let i = 0; i < 64 && uncollectedBytes > 0; i++) {
+    void new ArrayBuffer(128 * MiB);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  }
+}
 
 // The worker, started before it is needed and kept between runs.
 let worker = null;
@@ -455,7 +480,12 @@ function start(input, handle = null) {
       return;
     }
     const got = message.result;
-    if (!handle) got.output = new Blob(blobs, { type: "application/octet-stream" });
+    // The pieces are counted, the whole they make is not: it holds no
+    // storage of its own.
+    if (!handle) {
+      got.pieces = blobs.slice();
+      got.output = new Blob(blobs, { type: "application/octet-stream" });
+    }
     blobs.length = 0;
     if (writable) {
       try {
@@ -484,9 +514,7 @@ function start(input, handle = null) {
         const bytes = data.output;
         writing = writing.then(() => writable.write(bytes));
       } else {
-        blobs.push(new Blob([data.output]));
-        // The blob holds a copy: the worker may fill the buffer again.
-        own.postMessage({ spare: data.output }, [data.output.buffer]);
+        blobs.push(keptBlob([data.output]));
       }
     } else {
       finish(data);
@@ -527,8 +555,10 @@ function start(input, handle = null) {
         (bytes) => own.postMessage({ slice: bytes }, [bytes.buffer]),
         (error) => own.postMessage({ sliceFailed: { name: error.name, message: error.message } }));
   };
-  if (!handle) return go({});
-  if (canSuspend) return go({ handle });
+  // The storage of the runs before is given back first.
+  const released = releaseDropped();
+  if (!handle) return released.then(() => !stopped && go({}));
+  if (canSuspend) return released.then(() => !stopped && go({ handle }));
   // The worker cannot wait for the file: it hands the output here.
   handle.createWritable().then((made) => {
     writable = made;
@@ -553,26 +583,32 @@ async function showResult(got, about) {
     }
     if (about.generation !== generation) return;
   }
-  // A blob larger than the browser can hold fails when it is read; one
-  // well below that limit need not be tried.
-  if (blob && blob.size > blobLimit / 2) {
+  // A blob the browser could not keep fails when it is read: the last byte
+  // of each piece is read before the download is offered.
+  if (blob) {
     try {
-      await blob.slice(blob.size - 1).arrayBuffer();
+      await Promise.all([...got.pieces, blob].map((piece) => piece.size && piece.slice(piece.size - 1).arrayBuffer()));
     } catch {
       if (about.generation !== generation) return;
-      say(`${about.name} was annotated, but the output (${megabytes(blob.size)}) is more than this browser keeps for a download.`);
-      showError(canSave
-        ? "Error: the output is too large to download. Choose \u201cSave the output to a file as it is made\u201d and give the listing again."
-        : "Error: the output is too large to download in this browser. Use the command-line program, or a browser that can save to a file as it goes.");
+      say(`${about.name} was annotated, but this browser could not keep the output (${megabytes(blob.size)}) for a download.`);
+      showError("Error: the output cannot be downloaded: a browser keeps downloads in memory, a few hundred megabytes at most, " +
+        "and this output did not fit beside what it holds already. " + (canSave
+        ? "Choose \u201cSave the output to a file as it is made\u201d and give the listing again."
+        : "Use the command-line program, or a browser that can save to a file as it goes."));
       setState("failed");
       return;
     }
   }
   result = { ...got, readable, about };
   if (!partial) {
-    say(`Annotated ${about.name}: ${plural(got.bytesRead, "byte", "bytes")} in, ` +
+    // A Ctrl-Z ends MS-DOS text: what follows it is not read.
+    const cut = got.cutAt >= 0;
+    const bytesIn = cut ? got.cutAt : got.bytesRead;
+    const of = about.pasted ? "" : ` of ${about.size.toLocaleString("en")}`;
+    say(`Annotated ${about.name}: ${plural(bytesIn, "byte", "bytes")} in, ` +
       `${plural(got.outputBytes, "byte", "bytes")} out, in ${seconds.toFixed(2)} s` +
-      (saved ? `, saved to ${about.handle.name}.` : "."));
+      (saved ? `, saved to ${about.handle.name}.` : ".") +
+      (cut ? ` The input ends at a Ctrl-Z at byte ${(got.cutAt + 1).toLocaleString("en")}${of}; the rest was not read.` : ""));
   } else {
     const reason = `the browser says \u201c${reasonOf(got.reason)}\u201d`;
     const read = got.bytesRead > 0;

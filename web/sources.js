@@ -114,8 +114,9 @@ function syncFileSource(file) {
 }
 
 // Pasted text: a JavaScript string, sent as its UTF-8 bytes a piece at a
-// time, never cutting a surrogate pair. The text box has already made
-// every line end a line feed.
+// time, never cutting a surrogate pair or a CR LF. Every line end becomes
+// a line feed, as a text box makes it (a large paste is kept from the box
+// as the clipboard gave it).
 function textSource(text) {
   const encoder = new TextEncoder();
   let at = 0;
@@ -126,8 +127,9 @@ function textSource(text) {
       if (at >= text.length) return null;
       let end = Math.min(text.length, at + textPiece);
       const last = text.charCodeAt(end - 1);
-      if (end < text.length && last >= 0xd800 && last < 0xdc00) end--;
-      const piece = encoder.encode(text.slice(at, end));
+      if (end < text.length && ((last >= 0xd800 && last < 0xdc00) || last === 0x0d)) end--;
+      const slice = text.slice(at, end);
+      const piece = encoder.encode(slice.includes("\r") ? slice.replace(/\r\n?/g, "\n") : slice);
       at = end;
       return piece;
     },

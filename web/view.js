@@ -79,6 +79,12 @@ const viewRowHeight = (() => {
 })();
 const maxSpacer = 8e6; // pixels: below every browser's limit on a box's height
 
+// The view keeps its own position, `top`: the row at its top, in rows (with
+// a fraction, for the wheel). The box's scroll bar follows it; above about
+// 444,000 rows the bar's range is compressed (its box cannot be higher
+// than maxSpacer), so the keys and the wheel move `top` by rows and lines
+// themselves, the same at any size: one row per arrow, a screen per page.
+// Dragging the bar sets `top` from where it is dragged to.
 class ListingView {
   constructor(readable, got) {
     this.readable = readable;
@@ -101,8 +107,21 @@ class ListingView {
     $("only-annotated").disabled = this.bits.count === 0;
     $("go-line").max = String(this.lines);
     $("find-result").textContent = "";
-    this.onScroll = () => this.draw();
+    this.top = 0;
+    this.scrolledTo = 0; // the box's scrollTop as the view last set it
+    this.wheelRows = 0;
+    this.onScroll = () => {
+      if (Math.abs(this.box.scrollTop - this.scrolledTo) >= 1) {
+        this.top = this.rowAt(this.box.scrollTop);
+        this.scrolledTo = this.box.scrollTop;
+      }
+      this.draw();
+    };
+    this.onKey = (event) => this.key(event);
+    this.onWheel = (event) => this.wheel(event);
     this.box.addEventListener("scroll", this.onScroll);
+    this.box.addEventListener("keydown", this.onKey);
+    this.box.addEventListener("wheel", this.onWheel, { passive: false });
     this.resize = new ResizeObserver(() => this.draw());
     this.resize.observe(this.box);
     this.note();
@@ -113,8 +132,14 @@ class ListingView {
   close() {
     this.closed = true;
     this.box.removeEventListener("scroll", this.onScroll);
+    this.box.removeEventListener("keydown", this.onKey);
+    this.box.removeEventListener("wheel", this.onWheel);
+    $("view-position").textContent = "";
     this.resize.disconnect();
     this.window.replaceChildren();
+    // The output is let go of with the view.
+    this.readable = null;
+    this.chunks.clear();
   }
   note() {
     $("view-note").textContent = this.onlyAnnotated
@@ -144,14 +169,53 @@ class ListingView {
     const rowsOff = Math.max(1, this.rows - this.box.clientHeight / this.rowHeight);
     return (row / rowsOff) * range;
   }
+  // The rows a screen holds, and the last row that can be at the top.
+  get screenRows() {
+    return Math.max(1, this.box.clientHeight / this.rowHeight);
+  }
+  get lastTop() {
+    return Math.max(0, this.rows - this.screenRows);
+  }
+  // Moves the view's top to `row`, and the scroll bar with it.
+  scrollToRow(row) {
+    this.top = Math.max(0, Math.min(this.lastTop, row));
+    this.box.scrollTop = this.scrollFor(this.top);
+    this.scrolledTo = this.box.scrollTop;
+    return this.draw();
+  }
+  key(event) {
+    if (event.altKey || event.metaKey || event.target.closest?.("input, textarea, button, a")) return;
+    const page = Math.floor(this.screenRows);
+    const moves = {
+      ArrowDown: 1, ArrowUp: -1, PageDown: page, PageUp: -page,
+      " ": event.shiftKey ? -page : page,
+    };
+    let to;
+    if (event.key in moves && !event.ctrlKey) to = Math.round(this.top) + moves[event.key];
+    else if (event.key === "Home") to = 0;
+    else if (event.key === "End") to = this.lastTop;
+    else return;
+    event.preventDefault();
+    this.wheelRows = 0;
+    this.scrollToRow(to);
+  }
+  // The wheel moves by its lines or pixels as rows; sideways as it would.
+  wheel(event) {
+    if (event.ctrlKey || Math.abs(event.deltaY) < Math.abs(event.deltaX)) return;
+    event.preventDefault();
+    const rows = event.deltaMode === 1 ? event.deltaY : event.deltaMode === 2 ? event.deltaY * this.screenRows : event.deltaY / this.rowHeight;
+    this.box.scrollLeft += event.deltaX;
+    this.scrollToRow(this.top + rows);
+  }
   lineOfRow(row) {
     return this.onlyAnnotated ? this.bits.select(row) : row + 1;
   }
   async draw() {
     if (this.closed) return;
     const ticket = ++this.drawn;
+    this.top = Math.max(0, Math.min(this.lastTop, this.top));
     const top = this.box.scrollTop;
-    const exact = this.rowAt(top);
+    const exact = this.top;
     const first = Math.max(0, Math.floor(exact));
     const count = Math.min(this.rows - first, Math.ceil(this.box.clientHeight / this.rowHeight) + 2);
     const lines = [];
@@ -168,6 +232,7 @@ class ListingView {
     const focused = this.window.contains(document.activeElement) ? document.activeElement.dataset.line : null;
     this.window.style.transform = `translateY(${top + (first - exact) * this.rowHeight}px)`;
     this.window.replaceChildren(...made);
+    this.showPosition(first, Math.min(this.rows, Math.floor(exact + this.screenRows)));
     const row = this.target && this.window.querySelector(`[data-line="${this.target}"]`);
     if (row) {
       row.tabIndex = -1;
@@ -177,6 +242,22 @@ class ListingView {
     } else if (focused) {
       this.box.focus({ preventScroll: true });
     }
+  }
+  // Which lines are on screen, of how many: rows `first` to `last` (from 0,
+  // `last` the first not wholly shown).
+  showPosition(first, last) {
+    const position = $("view-position");
+    if (this.rows === 0) {
+      position.textContent = "No annotated lines.";
+      return;
+    }
+    const firstLine = this.lineOfRow(first);
+    const lastLine = this.lineOfRow(Math.max(first, last - 1));
+    const lines = `${firstLine.toLocaleString("en")}\u2013${lastLine.toLocaleString("en")}`;
+    const percent = this.lastTop > 0 ? Math.round((100 * this.top) / this.lastTop) : 100;
+    position.textContent = this.onlyAnnotated
+      ? `Annotated lines ${(first + 1).toLocaleString("en")}\u2013${Math.max(first + 1, last).toLocaleString("en")} of ${this.rows.toLocaleString("en")} (lines ${lines}), ${percent}%`
+      : `Lines ${lines} of ${this.lines.toLocaleString("en")}, ${percent}%`;
   }
   // The bytes between a mark and the next, or the first of them: all its
   // lines but the last end within markSpanBytes of the mark.
@@ -238,22 +319,23 @@ class ListingView {
     }
     const own = length - (added ? added.length : 0);
     const shown = Math.min(own, shownLineBytes);
+  // The match of the last search is marked on the line it was found on.
+    const needle = line === this.found?.line ? this.found.needle : null;
     const row = element("div", { className: "line" },
       element("span", { className: "number", ariaHidden: "true", style: `width: ${this.digits}ch` }, String(line)),
-      element("span", { className: "text" }, visible(asText.decode(text.subarray(0, shown)))));
+      element("span", { className: "text" }, ...withMatches(visible(asText.decode(text.subarray(0, shown))), needle)));
     row.dataset.line = String(line);
     if (own > shown)
       row.append(element("span", { className: "cut" }, ` \u2026 ${plural(own - shown, "more byte", "more bytes")}`));
-    if (added) row.append(element("ins", {}, added));
+    if (added) row.append(element("ins", {}, ...withMatches(added, needle)));
     return row;
   }
   showOnlyAnnotated(only) {
-    const line = this.lineOfRow(Math.floor(this.rowAt(this.box.scrollTop)));
+    const line = this.currentLine();
     this.onlyAnnotated = only;
     this.note();
     this.layout();
-    this.box.scrollTop = this.scrollFor(only ? this.bits.rank(line) : line - 1);
-    return this.draw();
+    return this.scrollToRow(only ? this.bits.rank(line) : line - 1);
   }
   // Shows a line near the top, marked, and puts the focus on it.
   goTo(line, focus = true) {
@@ -267,12 +349,11 @@ class ListingView {
     const row = this.onlyAnnotated ? this.bits.rank(line) : line - 1;
     this.target = line;
     this.focusPending = focus;
-    this.box.scrollTop = this.scrollFor(Math.max(0, row - 2));
-    return this.draw();
+    return this.scrollToRow(row - 2);
   }
   // The line at the top of the view.
   currentLine() {
-    return this.rows ? this.lineOfRow(Math.floor(this.rowAt(this.box.scrollTop))) : 1;
+    return this.rows ? this.lineOfRow(Math.min(this.rows - 1, Math.floor(this.top))) : 1;
   }
   // The next line after `after` that holds `needle` (ASCII letters in any
   // case), wrapping at the end; 0 when none does.
@@ -311,6 +392,24 @@ class ListingView {
     if (found !== 0) return found;
     return startLine > 1 ? scan(1, startLine - 1) : 0;
   }
+}
+
+// The text, with each match of `needle` (ASCII letters in any case) in a
+// <mark>.
+function withMatches(text, needle) {
+  if (!needle) return [text];
+  const lower = (t) => t.replace(/[A-Z]/g, (c) => c.toLowerCase());
+  const haystack = lower(text);
+  const wanted = lower(needle);
+  const parts = [];
+  let at = 0;
+  for (let i = haystack.indexOf(wanted); i >= 0; i = haystack.indexOf(wanted, at)) {
+    if (i > at) parts.push(text.slice(at, i));
+    parts.push(element("mark", {}, text.slice(i, i + wanted.length)));
+    at = i + wanted.length;
+  }
+  if (at < text.length) parts.push(text.slice(at));
+  return parts;
 }
 
 function lowerASCII(bytes) {

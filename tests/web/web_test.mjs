@@ -102,6 +102,7 @@ function watchThePage() {
   document.addEventListener("change", (event) => event.target.id === "file-input" && given(), true);
   document.addEventListener("click", (event) => event.target.id === "paste-run" && given(), true);
   document.addEventListener("drop", given, true);
+  document.addEventListener("paste", () => (watch.pastedAt = performance.now()), true);
 }
 
 // Starts watching afresh; then, after a run, the longest task since.
@@ -339,6 +340,7 @@ async function testCases(browser) {
   const cases = caseTable();
   let pasted = 0;
   const notPasted = [];
+  const cutCases = [];
   for (const { name, input, output } of cases) {
     const fileName = `${name}.in`;
     const state = await dropBytes(page, fileName, input);
@@ -348,6 +350,14 @@ async function testCases(browser) {
       check(fs.readFileSync(got.file).equals(output), `${name} by drop: the download is not ${name}.out`);
       const counts = await page.textContent("#counts");
       check(counts === countsText(input, output), `${name} by drop: the summary says "${counts}", not "${countsText(input, output)}"`);
+      // A Ctrl-Z ends the input: the page says where, and counts what came before.
+      const status = await page.textContent("#status");
+      const cut = input.indexOf(0x1a);
+      const said = cut < 0 ? !/Ctrl-Z/.test(status)
+        : status.startsWith(`Annotated ${fileName}: ${cut.toLocaleString("en")} ${cut === 1 ? "byte" : "bytes"} in, `) &&
+          status.endsWith(` The input ends at a Ctrl-Z at byte ${(cut + 1).toLocaleString("en")} of ${input.length.toLocaleString("en")}; the rest was not read.`);
+      check(said, `${name} by drop: the status says "${status}"`);
+      if (cut >= 0) cutCases.push(name);
     }
     const why = pasteable(input);
     if (why) {
@@ -362,7 +372,8 @@ async function testCases(browser) {
       pasted++;
     }
   }
-  console.log(`${cases.length} cases by drop, ${pasted} by paste`);
+  console.log(`${cases.length} cases by drop, ${pasted} by paste; cut by a Ctrl-Z: ${cutCases.join(", ")}`);
+  check(cutCases.length > 0, "no case is cut by a Ctrl-Z");
   console.log(`not pasted, as their bytes do not survive a text box: ${notPasted.join(", ") || "none"}`);
   check(cases.length > 0, "no cases found");
   await context.close();
@@ -512,32 +523,78 @@ async function testLarge(browser) {
       }
       console.log(`${what}: said so after ${read.toLocaleString("en")} bytes read, and offered their output`);
     }
+
+    // The browser's storage for blobs held full (by blobs of the test's
+    // own, in the page): the 64 MiB listing is annotated but cannot be
+    // kept for a download, which the page says, never "done". Then, those
+    // blobs let go of, the same listing: its "done" has a download that can
+    // be read, as the page has the storage given back first.
+    await page.evaluate(async () => {
+      const piece = new Uint8Array(16 * 1024 * 1024).fill(0x41);
+      window.heldBlobs = [];
+      for (let i = 0; i < 64; i++) {
+        const blob = new Blob([piece]);
+        window.heldBlobs.push(blob);
+        try {
+          await blob.slice(blob.size - 1).arrayBuffer();
+        } catch {
+          break;
+        }
+      }
+    });
+    const full = await chooseFile(page, input, 300000);
+    const fullSaid = `${await page.textContent("#status")} ${await page.locator("#error").isVisible() ? await page.textContent("#error") : ""}`;
+    if (full === "done") {
+      check(!(await page.locator("#view-note").textContent()).includes("cannot be read back"),
+        `64 MiB listing with the blob storage full, ${way}: ${await page.textContent("#view-note")}`);
+      sameFiles((await download(page, path.join(work, "full.page"))).file, expected, `64 MiB listing with the blob storage full, ${way}`);
+    } else {
+      check(full === "failed" && /could not keep the output/.test(fullSaid),
+        `64 MiB listing with the blob storage full, ${way}: the run ended ${full}: "${fullSaid}"`);
+    }
+    await page.evaluate(() => (window.heldBlobs = null));
+    const after = await chooseFile(page, input, 300000);
+    if (check(after === "done", `64 MiB listing after the storage was let go of, ${way}: the run ended ${after}: ${await page.textContent("#error")}`)) {
+      check(!(await page.locator("#view-note").textContent()).includes("cannot be read back"),
+        `64 MiB listing after the storage was let go of, ${way}: ${await page.textContent("#view-note")}`);
+      sameFiles((await download(page, path.join(work, "after.page"))).file, expected, `64 MiB listing after the storage was let go of, ${way}`);
+    }
+    console.log(`64 MiB listing, ${way}: with the blob storage full "${fullSaid}"; then ${after}`);
     await context.close();
   }
 
-  // A large paste: a bar, no long task, the native program's output.
+  // A large paste, for real: 50 MB put on the clipboard (CR LF line
+  // ends, as a listing copied elsewhere has them) and pasted into the box
+  // with Ctrl+V, then the button. Within 2 s from the paste to the
+  // download, no long task, the native program's output; and again after
+  // the download is clicked.
   {
     const context = await browser.newContext({ acceptDownloads: true });
+    await context.grantPermissions(["clipboard-read", "clipboard-write"]);
     const page = await openPage(context);
     const piece = fs.readFileSync(path.join(examplesDir, "sample.lst"), "latin1").replaceAll("\r\n", "\n");
     const times = Math.ceil(50e6 / piece.length);
     const pasted = path.join(work, "pasted.lst");
     fs.writeFileSync(pasted, piece.repeat(times), "latin1");
     runNative(pasted, path.join(work, "pasted.native"));
-    await page.evaluate(([text, n]) => {
-      document.getElementById("paste-box").open = true;
-      document.getElementById("paste-text").value = text.repeat(n);
-    }, [piece, times]);
-    // The text box lays out its text first.
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 500)))));
+    await page.evaluate(([text, n]) => navigator.clipboard.writeText(text.replaceAll("\n", "\r\n").repeat(n)), [piece, times]);
+    await page.evaluate(() => (document.getElementById("paste-box").open = true));
+    await page.focus("#paste-text");
     await rewatch(page);
+    await page.keyboard.press("Control+V");
+    await page.waitForFunction(() => !document.getElementById("paste-held").hidden || document.getElementById("paste-text").value !== "");
     const state = await finishedRun(page, () => page.click("#paste-run"), 120000);
     await new Promise((resolve) => setTimeout(resolve, 1000));
     const seen = await watched(page);
-    if (check(state === "done", `50 MB paste: the run ended ${state}`))
+    const fromPaste = (seen.readyAt - seen.pastedAt) / 1000;
+    if (check(state === "done", `50 MB paste: the run ended ${state}: ${await page.textContent("#error")}`))
       sameFiles((await download(page, path.join(work, "pasted.page"))).file, path.join(work, "pasted.native"), "50 MB paste");
-    console.log(`50 MB paste: ${seen.seconds.toFixed(2)} s to the download, longest task ${seen.longest.toFixed(0)} ms`);
-    check(seen.longest <= longTaskLimit, `50 MB paste: a task of ${seen.longest.toFixed(0)} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const afterDownload = await watched(page);
+    console.log(`50 MB paste by Ctrl+V: ${fromPaste.toFixed(2)} s from the paste to the download (${seen.seconds.toFixed(2)} s from the button), ` +
+      `longest task ${seen.longest.toFixed(0)} ms, ${afterDownload.longest.toFixed(0)} ms with the download`);
+    check(seen.pastedAt > 0 && fromPaste <= 2, `50 MB paste: ${fromPaste.toFixed(2)} s from the paste to the download`);
+    check(afterDownload.longest <= longTaskLimit, `50 MB paste: a task of ${afterDownload.longest.toFixed(0)} ms`);
     await context.close();
   }
 
@@ -570,12 +627,34 @@ async function testLarge(browser) {
   }
 }
 
+// Memory that does not grow with the input, in both read paths: a 50 MiB
+// and a 200 MiB listing, each in a page of its own, with the renderer's
+// peak memory; and the run of 200 MiB sampled as below.
 async function testStreaming(browser) {
-  const size = 200 * MiB;
+  const paths = [["suspending", (b) => b.newContext({ acceptDownloads: true })], ["without suspending", withoutSuspending]];
+  const small = path.join(work, "small.lst");
+  writeListing(small, 50 * MiB);
   const input = path.join(work, "huge.lst");
-  writeListing(input, size);
+  writeListing(input, 200 * MiB);
+  if (nativeProgram) runNative(input, path.join(work, "huge.native"));
+  for (const [way, makeContext] of paths) {
+    const peaks = [];
+    for (const [file, label] of [[small, "50 MiB"], [input, "200 MiB"]])
+      peaks.push(await streamingRun(browser, way, makeContext, file, label));
+    const m = (bytes) => `${(bytes / MiB).toFixed(0)} MiB`;
+    console.log(`peak renderer memory, ${way}: ${m(peaks[0])} for 50 MiB, ${m(peaks[1])} for 200 MiB`);
+    if (peaks[0] && peaks[1]) {
+      check(peaks[1] < 400 * MiB, `200 MiB listing, ${way}: the renderer reached ${m(peaks[1])}`);
+      check(peaks[1] < peaks[0] + 96 * MiB, `${way}: the renderer's memory grows with the input: ${m(peaks[0])} for 50 MiB, ${m(peaks[1])} for 200 MiB`);
+    }
+  }
+}
+
+// One run, sampling the JS heap, the array buffers and the module's memory
+// and timing the page's answers; the renderer's peak memory.
+async function streamingRun(browser, way, makeContext, input, label) {
   const renderersBefore = await renderers(browser);
-  const context = await browser.newContext({ acceptDownloads: true });
+  const context = await makeContext(browser);
   const page = await openPage(context);
   const devtools = await context.newCDPSession(page);
   await devtools.send("HeapProfiler.collectGarbage");
@@ -605,25 +684,26 @@ async function testStreaming(browser) {
   await sampler;
   const seen = await watched(page);
   const peakRenderer = await rendererPeak(browser, renderersBefore);
-  if (check(state === "done", `200 MiB listing: the run ended ${state}: ${await page.textContent("#error")}`) && nativeProgram) {
+  const what = `${label} listing, ${way}`;
+  if (check(state === "done", `${what}: the run ended ${state}: ${await page.textContent("#error")}`) && nativeProgram && input.endsWith("huge.lst")) {
     const expected = path.join(work, "huge.native");
-    runNative(input, expected);
     const got = await download(page, path.join(work, "huge.page"));
-    sameFiles(got.file, expected, "200 MiB listing");
+    sameFiles(got.file, expected, what);
   }
   const m = (bytes) => `${(bytes / MiB).toFixed(1)} MiB`;
-  console.log(`200 MiB listing, ${samples} samples: JS heap ${m(before.usedSize)} before, peak ${m(peakHeap)}; ` +
+  console.log(`${what}, ${samples} samples: JS heap ${m(before.usedSize)} before, peak ${m(peakHeap)}; ` +
     `array buffers peak ${m(peakBacking)}; module memory peak ${m(peakWasm)}; slowest answer ${slowest.toFixed(0)} ms; ` +
     `${seen.statusChanges} status announcements; longest task ${seen.longest.toFixed(0)} ms; ` +
     `peak renderer memory ${peakRenderer ? m(peakRenderer) : "unknown"}`);
-  check(samples >= 5, "too few samples of the heap during the run");
+  check(samples >= (label === "200 MiB" ? 5 : 1), `${what}: too few samples of the heap during the run`);
   check(peakHeap < 48 * MiB, `the JS heap reached ${m(peakHeap)}`);
   check(peakBacking < 96 * MiB, `array buffers reached ${m(peakBacking)}`);
   check(peakWasm > 0 && peakWasm <= 2 * MiB, `the module's memory was ${m(peakWasm)}`);
   check(slowest < 3000, `the page took ${slowest.toFixed(0)} ms to answer during the run`);
   check(seen.statusChanges <= 30, `the status line changed ${seen.statusChanges} times`);
-  check(seen.longest <= longTaskLimit, `200 MiB listing: a task of ${seen.longest.toFixed(0)} ms`);
+  check(seen.longest <= longTaskLimit, `${what}: a task of ${seen.longest.toFixed(0)} ms`);
   await context.close();
+  return peakRenderer;
 }
 
 // Files of these bytes, dropped at once.
@@ -665,11 +745,29 @@ async function testControls(browser) {
   // A file whose output may pass what the browser keeps for a download:
   // the page offers to save it to a file, and says so again if the
   // download is chosen all the same (a sparse file, stopped at once).
+  // Given during a run, it stops that run first: the prompt stands alone.
   const huge = path.join(work, "huge.lst");
   fs.closeSync(fs.openSync(huge, "w"));
   fs.truncateSync(huge, 450 * 1000 * 1000);
+  const longer = path.join(work, "longer.lst");
+  fs.closeSync(fs.openSync(longer, "w"));
+  fs.truncateSync(longer, 4000 * 1000 * 1000);
+  await page.setInputFiles("#file-input", longer);
+  await page.waitForFunction(() => !document.getElementById("save-prompt").hidden);
+  await page.click("#download-anyway");
+  await startedRun(page);
   await page.setInputFiles("#file-input", huge);
   await page.locator("#save-prompt").waitFor();
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const asking = await page.evaluate(() => ({
+    state: document.body.dataset.state,
+    status: document.getElementById("status").textContent,
+    notice: document.getElementById("notice").hidden ? "" : document.getElementById("notice").textContent,
+    shown: ["stop", "download-line", "summary", "view-section", "progress"].filter((id) => !document.getElementById(id).hidden),
+  }));
+  check(asking.state !== "running" && asking.shown.length === 0 && !/longer\.lst/.test(asking.status) &&
+    /run before was stopped/.test(asking.notice),
+    `the save prompt during a run: ${JSON.stringify(asking)}`);
   const offer = await page.textContent("#save-prompt");
   check(/^huge\.lst is 450 MB: its output may be more than the browser keeps for a download\. Choose where to save huge\.annotated\.lst/.test(offer),
     `a 450 MB listing: the page offers "${offer}"`);
@@ -680,6 +778,7 @@ async function testControls(browser) {
     /Save the output to a file as it is made/.test(warned), `a 450 MB listing: the page says "${warned}"`);
   await page.click("#stop");
   fs.rmSync(huge);
+  fs.rmSync(longer);
 
   // A file given during a run replaces it; the page says so.
   await page.setInputFiles("#file-input", big);
@@ -712,6 +811,18 @@ async function testControls(browser) {
     check(/^Copied the output/.test(said) && copied === annotated.toString("latin1"),
       `the copy: "${said}", the clipboard holds ${copied.length} characters, not the output`);
   }
+
+  // A small listing pasted for real, by Ctrl+V: it goes into the box, as
+  // the browser would put it there, and annotates as the file does.
+  await page.evaluate((text) => navigator.clipboard.writeText(text), listing.toString("latin1"));
+  await page.fill("#paste-text", "");
+  await page.focus("#paste-text");
+  await page.keyboard.press("Control+V");
+  await page.waitForFunction(() => document.getElementById("paste-text").value !== "");
+  check(await page.inputValue("#paste-text") === listing.toString("latin1").replaceAll("\r\n", "\n") && !(await page.locator("#paste-held").isVisible()),
+    "a small paste by Ctrl+V: the box does not hold the listing");
+  state = await finishedRun(page, () => page.click("#paste-run"));
+  check(state === "done" && fs.readFileSync((await download(page)).file).equals(annotated), `a small paste by Ctrl+V: the run ended ${state}, or its download is not the example's output`);
 
   // A byte-order mark at a line's start stays in the view.
   await dropBytes(page, "bom.lst", Buffer.from("\ufeffcall imp KERNEL.3\r\n", "utf-8"));
@@ -747,6 +858,42 @@ async function testControls(browser) {
   const jumped = await lineShown(1000000).textContent();
   const bigLines = fs.readFileSync(big, "latin1").split("\n");
   check(jumped.includes(bigLines[999999].replace(/\r$/, "").slice(0, 40)), `line 1,000,000 shows "${jumped.slice(0, 60)}"`);
+  // Every line can be reached, at any size (this output has millions of
+  // lines, more than a scroll bar's range holds a pixel each): one line
+  // per arrow, a screen per Page Down, the wheel by its pixels as lines,
+  // Home and End; and the view says which lines are on screen.
+  const topLine = () => page.evaluate(() => Number(document.querySelector("#view .line").dataset.line));
+  const screen = await page.evaluate(() => Math.floor(document.getElementById("view").clientHeight / document.querySelector("#view .line").getBoundingClientRect().height));
+  const moves = [];
+  const moved = async (what, act, expected) => {
+    const before = await topLine();
+    await act();
+    await page.waitForFunction((b) => Number(document.querySelector("#view .line").dataset.line) !== b, before, { timeout: 5000 }).catch(() => {});
+    const after = await topLine();
+    moves.push(`${what} ${after - before}`);
+    check(expected(after - before, after), `${what} in a view of ${bigLines.length.toLocaleString("en")} lines moves ${after - before} lines (from line ${before})`);
+  };
+  await moved("ArrowDown", () => page.keyboard.press("ArrowDown"), (d) => d === 1);
+  await moved("ArrowUp", () => page.keyboard.press("ArrowUp"), (d) => d === -1);
+  await moved("PageDown", () => page.keyboard.press("PageDown"), (d) => d === screen);
+  await moved("PageUp", () => page.keyboard.press("PageUp"), (d) => d === -screen);
+  const rowPixels = await page.evaluate(() => document.querySelector("#view .line").getBoundingClientRect().height);
+  await page.locator("#view").scrollIntoViewIfNeeded();
+  await page.mouse.move(...await page.evaluate(() => { const r = document.getElementById("view").getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; }));
+  await moved("the wheel (100 pixels)", () => page.mouse.wheel(0, 100), (d) => Math.abs(d - 100 / rowPixels) <= 1);
+  await page.focus("#view");
+  await moved("End", () => page.keyboard.press("End"), (d, at) => at > bigLines.length - 2 * screen - 2);
+  const lastShown = await page.evaluate(() => Math.max(...[...document.querySelectorAll("#view .line")].map((l) => Number(l.dataset.line))));
+  const outputLineCount = bigLines.length - (bigLines[bigLines.length - 1] === "" ? 1 : 0);
+  check(lastShown === outputLineCount, `End: the last line drawn is ${lastShown}, not ${outputLineCount}`);
+  const position = await page.textContent("#view-position");
+  check(new RegExp(`^Lines [\\d,]+\u2013${outputLineCount.toLocaleString("en")} of ${outputLineCount.toLocaleString("en")}, 100%$`).test(position), `End: the position says "${position}"`);
+  await moved("Home", () => page.keyboard.press("Home"), (d, at) => at === 1);
+  console.log(`moves in the view of ${outputLineCount.toLocaleString("en")} lines, ${screen} to a screen: ${moves.join(", ")}`);
+  await page.fill("#go-line", "1000000");
+  await page.click("#go-form button");
+  await page.waitForFunction(() => document.activeElement.dataset?.line === "1000000");
+
   // The search goes on from the line at the top of the view, through the
   // output, which has the names the input has not.
   const top = Number(await page.locator("#view .line").first().getAttribute("data-line"));
@@ -760,6 +907,9 @@ async function testControls(browser) {
   check(found === expectedFound, `the search from line ${top} found line ${found}, not ${expectedFound}`);
   await page.waitForFunction((n) => document.querySelector(`#view .line[data-line="${n}"]`), found);
   check(/GETVERSION/.test(await lineShown(found).textContent()), `the line found, ${found}, does not hold the word`);
+  // The match itself is marked within the line.
+  const marked = await lineShown(found).locator("mark").allTextContents();
+  check(marked.length === 1 && marked[0] === "GETVERSION", `the line found marks ${JSON.stringify(marked)}, not the match`);
   await page.check("#only-annotated");
   await page.waitForFunction(() => document.querySelectorAll("#view .line").length > 0 &&
     [...document.querySelectorAll("#view .line")].every((row) => row.querySelector("ins")));
@@ -773,8 +923,14 @@ async function testControls(browser) {
   });
   const oldPage = await openPage(old);
   check(/lacks WebAssembly SIMD/.test(await oldPage.textContent("#error")) &&
-    await oldPage.isDisabled("#file-input") && await oldPage.isDisabled("#paste-run"),
+    await oldPage.isDisabled("#file-input") && await oldPage.isDisabled("#paste-run") && await oldPage.isDisabled("#save-choice"),
     "without SIMD: no message, or the controls are still enabled");
+  const zoneText = await oldPage.textContent("#drop-zone");
+  check(!/Drop a listing/.test(zoneText) && await oldPage.getAttribute("#drop-zone", "aria-disabled") === "true",
+    `without SIMD: the drop zone still invites a drop: "${zoneText.trim()}"`);
+  await dropFiles(oldPage, [["sample.lst", listing]]);
+  check(await oldPage.evaluate(() => document.body.dataset.state) === "idle" && /lacks WebAssembly SIMD/.test(await oldPage.textContent("#error")),
+    "without SIMD: a drop starts a run or hides the message");
   await old.close();
 }
 
