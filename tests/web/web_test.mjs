@@ -1285,6 +1285,11 @@ async function featureKeys(context, { listing, counts, annotatedLines: a, holdin
     `Enter, F3, Shift+F3 twice, F3 found lines ${found.join(", ")}, not ${expectedFound.join(", ")}`);
   await settled();
   check(await markedLine(page) === kernel[0], "the line found is not marked");
+  // Backwards too, the match is marked within its line.
+  await findResult("Shift+F3");
+  await settled();
+  const match = await page.locator(`#view .line[data-line="${kernel.at(-1)}"] mark`).allTextContents();
+  check(match.length > 0 && match.every((m) => m.toLowerCase() === "kernel"), `the match found backwards is marked as ${JSON.stringify(match)}`);
   await page.keyboard.press("Control+g");
   check(await page.evaluate(() => document.activeElement.id) === "go-line", "Ctrl+G does not go to the line box");
 
