@@ -1516,6 +1516,14 @@ async function featureRunAgain(context, { listing, annotated }) {
   await page.fill("#paste-text", "");
   await finishedRun(page, () => page.click("#paste-run"));
   check(!(await page.locator("#again").isVisible()), "after an empty paste there is something to run again");
+  // A file changed on disk since it was chosen: refused, and said so.
+  const changing = path.join(work, "again.lst");
+  fs.writeFileSync(changing, listing);
+  check(await chooseFile(page, changing) === "done", "run again: the file to change did not run");
+  changeFile(changing, "changed\r\n");
+  state = await runAgain();
+  const error = await page.textContent("#error");
+  check(state === "failed" && /^Error reading again\.lst: /.test(error), `run again on a changed file: the run ended ${state}: "${error}"`);
   check(await dropBytes(page, "sample.lst", listing) === "done", "run again: the example did not run");
   const huge = path.join(work, "again-huge.lst");
   fs.closeSync(fs.openSync(huge, "w"));
