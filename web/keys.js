@@ -54,6 +54,7 @@ async function findBackward() {
   $("find-result").textContent = found
     ? `\u201c${needle}\u201d found on line ${found.toLocaleString("en")}.`
     : `\u201c${needle}\u201d is not in the ${view.onlyAnnotated ? "annotated lines" : "listing"}.`;
+  view.found = found ? { line: found, needle } : null;
   if (found) await view.goTo(found, false);
 }
 

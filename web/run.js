@@ -391,6 +391,7 @@ function showError(text) {
 
 function clearResult() {
   generation++;
+  forgetLastInput();
   if (downloadURL) URL.revokeObjectURL(downloadURL);
   downloadURL = null;
   result = null;
@@ -444,6 +445,7 @@ function start(input, handle = null) {
   }
   run?.stop(true);
   clearResult();
+  lastInput = input;
   const mine = generation;
   const name = input.file ? input.file.name : "pasted.txt";
   const size = input.file ? input.file.size : input.text.length;
