@@ -218,6 +218,7 @@ public:
   Engine(const ByteStreams &streams, const FilterBuffers &buffers,
          const AnnotationObserver *observer)
       : streams_(streams), observer_(observer),
+        noting_(observer != nullptr && observer->note != nullptr),
         input_(buffers.input + guard_bytes),
         capacity_(usable_size(buffers.input_capacity) - guard_bytes),
         slack_(has_slack(buffers.input_capacity) ? word_slack : 0),
@@ -281,6 +282,7 @@ private:
 
   const ByteStreams &streams_;
   const AnnotationObserver *const observer_;
+  const bool noting_;          // the observer wants the annotations
   unsigned char *const input_; // the text, after the guard byte
   const size_t capacity_;
   const size_t slack_; // of the input buffer
@@ -328,7 +330,7 @@ template <class Classifier> void Engine<Classifier>::read_more() {
 // numbers.
 template <class Classifier>
 void Engine<Classifier>::count_lines_to(size_t offset) {
-  if (observer_ == nullptr || offset <= counted_to_)
+  if (!noting_ || offset <= counted_to_)
     return;
   const unsigned char *at = input_ + counted_to_;
   const unsigned char *const to = input_ + offset;
@@ -550,7 +552,7 @@ template <class Classifier> void Engine<Classifier>::scan() {
   const unsigned char *const end = input_ + end_;
   LineUnderWay line = line_;
   line.plain = {};
-  Cursor cursor{{}, line.start, end + slack_, &memo_, observer_ != nullptr};
+  Cursor cursor{{}, line.start, end + slack_, &memo_, noting_};
   const unsigned char *at = line.scanned;
   bool cut = false; // at a Ctrl-Z
   while (!cut) {
@@ -640,7 +642,7 @@ template <class Classifier> void Engine<Classifier>::write_last_line() {
     return;
   output_.put(line_.start, static_cast<size_t>(end - line_.start));
   const Annotation found = annotation_of(line_, end, end + slack_);
-  if (found.present && observer_ != nullptr)
+  if (found.present && noting_)
     note(found, line_.start);
   const LineEnd missing = {end, end, true};
   const unsigned char *pending = end;
