@@ -217,8 +217,9 @@ template <class Classifier>
 concept HasNextEventsPassingBare = requires(const unsigned char *p,
                                             BlockMasks &m,
                                             const unsigned char *&q) {
-  Classifier::next_events(p, p, m, q,
-                          [](const unsigned char *, uint64_t, uint64_t) {});
+  Classifier::next_events(
+      p, p, m, q,
+      [](const unsigned char *, uint64_t, uint64_t) { return true; });
 };
 template <class Classifier>
 concept HasFindEnd = requires(const unsigned char *&p) {
@@ -245,8 +246,9 @@ template <class Classifier> struct Blocks {
       return plain_blocks::next_events<Classifier>(at, last, masks, lf_block);
   }
   // The same, but a block whose only events are bare line feeds goes to
-  // `on_bare(block, bare, line_feeds)` and the pass goes on; `lf_block`
-  // then tells only of the quiet blocks after the last such block.
+  // `on_bare(block, bare, line_feeds)`, and where that takes it (true),
+  // the pass goes on; `lf_block` then tells only of the quiet blocks after
+  // the last such block.
   template <class OnBare>
   static const unsigned char *
   next_events(const unsigned char *at, const unsigned char *last,
@@ -259,8 +261,9 @@ template <class Classifier> struct Blocks {
         at = next_events(at, last, masks, lf_block);
         if (at > last || (masks.end_of_file | masks.markers) != 0)
           return at;
-        on_bare(at, masks.bare, masks.line_feeds);
         lf_block = nullptr;
+        if (!on_bare(at, masks.bare, masks.line_feeds))
+          return at;
         at += block_size;
       }
     }

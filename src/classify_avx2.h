@@ -113,9 +113,10 @@ struct Avx2Classifier {
   }
 
   // The same, but a block whose only events are bare line feeds, as in LF
-  // text, goes to `on_bare(block, bare, line_feeds)` and the pass goes on,
-  // its constants still in registers. `lf_block` then tells only of the
-  // quiet blocks after the last such block.
+  // text, goes to `on_bare(block, bare, line_feeds)`, and where that takes
+  // it (true), the pass goes on, its constants still in registers.
+  // `lf_block` then tells only of the quiet blocks after the last such
+  // block.
   template <class OnBare>
   [[gnu::target("avx2")]] static const unsigned char *
   next_events(const unsigned char *at, const unsigned char *last,
@@ -137,10 +138,12 @@ struct Avx2Classifier {
         break;
       }
       if (!_mm256_testz_si256(bare, bare)) {
-        on_bare(at, bits_64(low.bare, high.bare),
-                bits_64(low.line_feeds, high.line_feeds));
         with_lf = nullptr;
-        continue;
+        if (on_bare(at, bits_64(low.bare, high.bare),
+                    bits_64(low.line_feeds, high.line_feeds)))
+          continue;
+        masks = masks_of(low, high);
+        break;
       }
       with_lf = _mm256_testz_si256(line_feeds, line_feeds) ? with_lf : at;
     }

@@ -565,11 +565,24 @@ template <class Classifier> void Engine<Classifier>::scan() {
     } else if (end - at >= classified_reach) {
       const unsigned char *lf_block = nullptr;
       // A block of LF text, whose only events are bare line feeds, is
-      // ended within the classifier's pass.
+      // ended within the classifier's pass where the room holds all it
+      // may need, so that the pass makes no call.
       at = Blocks::next_events(
           at, end - classified_reach, masks, lf_block,
           [&](const unsigned char *block, uint64_t bare, uint64_t line_feeds) {
-            end_bare_lines(block, bare, bare, line_feeds, line, cursor);
+            const auto most =
+                static_cast<size_t>(block + 2 * block_size - cursor.pending);
+            if (!cursor.room.holds(most))
+              return false;
+            for (; bare != 0; bare &= bare - 1) {
+              const LineEnd ends = line_end(block, bare, lowest_bit(bare));
+              put_line_text(Sink{cursor.room}, cursor.pending,
+                            ends.content_end);
+              put_line_end(Sink{cursor.room}, cursor.pending, ends,
+                           no_annotation);
+            }
+            line.start = block + past_highest_bit(line_feeds);
+            return true;
           });
       if (lf_block != nullptr)
         line.start = lf_block + past_highest_bit(Blocks::line_feeds(lf_block));
