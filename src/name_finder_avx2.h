@@ -34,8 +34,8 @@ constexpr Splat doubled(const unsigned char (&entries)[16]) {
 struct PairTables {
   Splat first_low;
   Splat first_high;
-  Splat after_low[name_index::max_pair_ways][2][2];
-  Splat second_high;
+  Splat key_high;
+  Splat after[name_index::max_pair_ways][2];
   Splat nibble;
 };
 
@@ -44,13 +44,12 @@ template <const auto &index> constexpr PairTables build_pair_tables() {
       nibble_tables_of(index.first_bytes, index.first_byte_count);
   PairTables built{doubled(first.low),
                    doubled(first.high),
+                   doubled(index.key_of_high),
                    {},
-                   splat_of(index.high_nibbles[1]),
                    splat_of(0x0f)};
   for (int w = 0; w < index.ways; ++w)
     for (int k = 0; k < 2; ++k)
-      for (int row = 0; row < 2; ++row)
-        built.after_low[w][k][row] = doubled(index.after_low[w][k][row]);
+      built.after[w][k] = doubled(index.after[w][k]);
   return built;
 }
 
@@ -145,9 +144,8 @@ inline constexpr NameEnds name_ends = ends_of(index.names[M].length);
 // start.
 template <const auto &index> struct Finder {
   static_assert(index.pairs,
-                "the pair filter needs every name 2 bytes or more, first "
-                "bytes whose nibble sums differ or that are of at most two "
-                "high nibbles (one row of tables each), and at most "
+                "the pair filter needs every name 2 bytes or more, a key of "
+                "its own for each first byte (keys_of), and at most "
                 "max_pair_ways prefixes after one first byte");
   static_assert(index.ways >= 1);
   static_assert(nibble_tables_of(index.first_bytes, index.first_byte_count)
@@ -162,18 +160,6 @@ template <const auto &index> struct Finder {
 
   [[gnu::target("avx2")]] static __m256i load(const unsigned char *at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
-  }
-
-  // For each byte, by its key and, where the keys are low nibbles, its
-  // row (`row_1`), the byte a way's table says must follow it.
-  [[gnu::target("avx2")]] static __m256i after(const Splat (&rows)[2],
-                                               __m256i key, __m256i row_1) {
-    if constexpr (index.summed)
-      return _mm256_shuffle_epi8(vector_of(rows[0]), key);
-    else
-      return _mm256_blendv_epi8(_mm256_shuffle_epi8(vector_of(rows[0]), key),
-                                _mm256_shuffle_epi8(vector_of(rows[1]), key),
-                                row_1);
   }
 
   // The places among the 32 at `at` that begin a name's first bytes
@@ -196,21 +182,19 @@ template <const auto &index> struct Finder {
     // Most words of most lines hold no first byte at all.
     if (_mm256_testz_si256(first, first))
       return 0;
-    // The key: the nibbles' sum, whose bit 4 the lookups pass over, or the
-    // low nibble.
-    const __m256i key = index.summed ? _mm256_add_epi8(low, high) : low;
-    const __m256i row_1 =
-        index.summed ? key
-                     : _mm256_cmpeq_epi8(high, vector_of(splats.second_high));
+    // For each byte, its key, and by that the bytes that must follow it.
+    const __m256i key = _mm256_xor_si256(
+        low, _mm256_shuffle_epi8(vector_of(in.key_high), high));
     const __m256i second = load(at + 1);
     __m256i found = _mm256_setzero_si256();
     for (int w = 0; w < index.ways; ++w) {
-      __m256i way =
-          _mm256_cmpeq_epi8(second, after(in.after_low[w][0], key, row_1));
+      __m256i way = _mm256_cmpeq_epi8(
+          second, _mm256_shuffle_epi8(vector_of(in.after[w][0]), key));
       if constexpr (index.prefix == 3)
         way = _mm256_and_si256(
-            way, _mm256_cmpeq_epi8(load(at + 2),
-                                   after(in.after_low[w][1], key, row_1)));
+            way, _mm256_cmpeq_epi8(
+                     load(at + 2),
+                     _mm256_shuffle_epi8(vector_of(in.after[w][1]), key)));
       found = _mm256_or_si256(found, way);
     }
     const __m256i none = _mm256_cmpeq_epi8(first, _mm256_setzero_si256());
