@@ -35,21 +35,33 @@ struct PairTables {
   Splat first_low;
   Splat first_high;
   Splat key_high;
-  Splat after[name_index::max_pair_ways][2];
+  Splat after[name_index::max_pair_ways];
   Splat nibble;
+  Splat all_but_low_bit;
 };
+
+// What follows a first byte, as a step compares it: its second byte, or
+// where three bytes are compared, the second XORed with the third moved
+// up a bit (pair_hash), so that one compare a way takes both. Where a hash
+// of other bytes meets a name's, the place is only one more to confirm.
+constexpr unsigned char pair_hash(unsigned char second, unsigned char third) {
+  return static_cast<unsigned char>(second ^ ((third << 1) & 0xfe));
+}
 
 template <const auto &index> constexpr PairTables build_pair_tables() {
   const NibbleTables first =
       nibble_tables_of(index.first_bytes, index.first_byte_count);
-  PairTables built{doubled(first.low),
-                   doubled(first.high),
-                   doubled(index.key_of_high),
-                   {},
-                   splat_of(0x0f)};
-  for (int w = 0; w < index.ways; ++w)
-    for (int k = 0; k < 2; ++k)
-      built.after[w][k] = doubled(index.after[w][k]);
+  PairTables built{
+      doubled(first.low), doubled(first.high), doubled(index.key_of_high), {},
+      splat_of(0x0f),     splat_of(0xfe)};
+  for (int w = 0; w < index.ways; ++w) {
+    unsigned char follows[16] = {};
+    for (int key = 0; key < 16; ++key)
+      follows[key] = index.prefix == 3 ? pair_hash(index.after[w][0][key],
+                                                   index.after[w][1][key])
+                                       : index.after[w][0][key];
+    built.after[w] = doubled(follows);
+  }
   return built;
 }
 
@@ -165,8 +177,8 @@ template <const auto &index> struct Finder {
   // The places among the 32 at `at` that begin a name's first bytes
   // (index.prefix of them): the low and the high nibble of each byte look
   // up bit sets in two tables, which meet only for first bytes, and the
-  // tables of each way and byte after, by the first byte's key, give the
-  // byte that must follow. Up to 34 bytes are loaded. The bytes repeated across
+  // tables of each way, by the first byte's key, give what must follow
+  // (pair_hash). Up to 34 bytes are loaded. The bytes repeated across
   // a vector are read through opaque(), so that the compares take them from
   // memory rather than building them in registers.
   [[gnu::target("avx2")]] static uint64_t starts(const unsigned char *at) {
@@ -185,18 +197,17 @@ template <const auto &index> struct Finder {
     // For each byte, its key, and by that the bytes that must follow it.
     const __m256i key = _mm256_xor_si256(
         low, _mm256_shuffle_epi8(vector_of(in.key_high), high));
-    const __m256i second = load(at + 1);
+    // What follows each place: the byte after it, or the hash of the two.
+    __m256i follows = load(at + 1);
+    if constexpr (index.prefix == 3)
+      follows = _mm256_xor_si256(
+          follows, _mm256_and_si256(_mm256_slli_epi16(load(at + 2), 1),
+                                    vector_of(splats.all_but_low_bit)));
     __m256i found = _mm256_setzero_si256();
-    for (int w = 0; w < index.ways; ++w) {
-      __m256i way = _mm256_cmpeq_epi8(
-          second, _mm256_shuffle_epi8(vector_of(in.after[w][0]), key));
-      if constexpr (index.prefix == 3)
-        way = _mm256_and_si256(
-            way, _mm256_cmpeq_epi8(
-                     load(at + 2),
-                     _mm256_shuffle_epi8(vector_of(in.after[w][1]), key)));
-      found = _mm256_or_si256(found, way);
-    }
+    for (int w = 0; w < index.ways; ++w)
+      found = _mm256_or_si256(
+          found, _mm256_cmpeq_epi8(follows, _mm256_shuffle_epi8(
+                                                vector_of(in.after[w]), key)));
     const __m256i none = _mm256_cmpeq_epi8(first, _mm256_setzero_si256());
     return static_cast<uint32_t>(
         _mm256_movemask_epi8(_mm256_andnot_si256(none, found)));
