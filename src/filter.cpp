@@ -291,7 +291,8 @@ private:
   LineSearch search_;      // the rule's state within a long line
   lookup::Memo memo_;      // the last lookup of each module
 
-  size_t end_ = 0; // of the bytes read; the Ctrl-Z, once one is seen
+  size_t end_ = 0;           // of the bytes read; the Ctrl-Z, once one is seen
+  uint64_t read_before_ = 0; // the input's bytes moved out of the buffer
   bool more_to_come_ = true;
   bool ended_ = false; // a Ctrl-Z ended the input
   bool read_failed_ = false;
@@ -319,6 +320,7 @@ template <class Classifier> void Engine<Classifier>::read_more() {
     count_lines_to(line_.start);
     counted_to_ = 0;
     bytes::move(input_, input_ + line_.start, end_ - line_.start);
+    read_before_ += line_.start;
     end_ -= line_.start;
     line_.scanned -= line_.start;
     line_.start = 0;
@@ -816,6 +818,8 @@ template <class Classifier> inline FilterResult Engine<Classifier>::run() {
       return FilterResult::write_failed;
     if (ended_ || !more_to_come_) {
       write_last_line();
+      if (ended_ && observer_ != nullptr && observer_->input_cut != nullptr)
+        observer_->input_cut(observer_->context, read_before_ + end_);
       output_.flush();
       if (output_.failed())
         return FilterResult::write_failed;

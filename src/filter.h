@@ -45,13 +45,17 @@ struct AnnotationNote {
 };
 
 struct AnnotationObserver {
-  void *context;
-  void (*note)(void *context, const AnnotationNote &note);
+  void *context = nullptr;
+  void (*note)(void *context, const AnnotationNote &note) = nullptr;
+  // Called once when a Ctrl-Z ends the input, with the Ctrl-Z's offset in the
+  // input (0 for the first byte).
+  void (*input_cut)(void *context, uint64_t offset) = nullptr;
 };
 
 // Runs the filter until the input ends or a read or write fails. With an
 // observer, each annotation is also noted, in order, before the output
-// that holds it is written.
+// that holds it is written; where a Ctrl-Z ends the input, that is told
+// after the last note, before the last output is written.
 FilterResult run_filter(const ByteStreams &streams,
                         const FilterBuffers &buffers,
                         const AnnotationObserver *observer = nullptr);

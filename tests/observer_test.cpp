@@ -91,6 +91,61 @@ TEST_P(ObserverTest, NotesEachAnnotationWithItsLine) {
       }
 }
 
+// Where a Ctrl-Z ends the input: told once, at its offset, wherever it
+// falls (first byte, in a marked line, in a long line, in the last bytes
+// of a read, after a second one), and never where there is none.
+void cut_at(void *context, uint64_t offset) {
+  static_cast<std::vector<uint64_t> *>(context)->push_back(offset);
+}
+
+void note_nothing(void *, const AnnotationNote &) {}
+
+TEST_P(ObserverTest, TellsWhereACtrlZCutsTheInput) {
+  if (!can_run(GetParam()))
+    GTEST_SKIP() << "this processor lacks the path";
+  const std::string long_line = std::string(5000, 'y') + " imp GDI.5";
+  const std::string inputs[] = {
+      "\x1a",
+      "\x1aimp GDI.1\n",
+      "imp GDI.1\nimp GDI.2\x1aimp GDI.3\n",
+      "imp GDI.1\r\x1a\n",
+      repeated("mov ax, bx\r\ncall far ptr imp GDI.1\r\n", 100) + "\x1a" +
+          repeated("x\n", 300),
+      repeated("push ax\nnop\n", 200) + "imp KER\x1aNEL.1\n",
+      long_line + "\x1a" + long_line,
+      long_line + "\n" + std::string(7000, 'z') + "\x1a\x1a\n",
+      repeated("\n", 1000) + "ab\x1a",
+      "no cut here\nimp GDI.1\n",
+      long_line,
+  };
+  for (const std::string &input : inputs)
+    for (size_t capacity :
+         {size_t{16}, size_t{256}, size_t{4096}, size_t{65536}})
+      for (size_t read_size : {size_t{1}, size_t{7}, size_t{300}, SIZE_MAX}) {
+        MemoryStreams streams;
+        streams.input = input;
+        streams.read_size = read_size;
+        std::vector<uint64_t> cuts;
+        AnnotationObserver observer{&cuts, note_nothing};
+        observer.input_cut = cut_at;
+        std::vector<unsigned char> in(capacity);
+        std::vector<unsigned char> out(capacity);
+        ASSERT_EQ(
+            run_filter_with(streams_of(streams),
+                            {in.data(), in.size(), out.data(), out.size()},
+                            GetParam(), &observer),
+            FilterResult::finished);
+        const auto where = testing::Message()
+                           << "input of " << input.size() << " bytes, buffers "
+                           << capacity << ", reads " << read_size;
+        std::vector<uint64_t> expected;
+        if (const size_t at = input.find('\x1a'); at != std::string::npos)
+          expected.push_back(at);
+        EXPECT_EQ(cuts, expected) << where;
+        EXPECT_EQ(streams.output, model::filter(input)) << where;
+      }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, ObserverTest,
                          testing::Values(Isa::avx2, Isa::sse2, Isa::scalar),
                          [](const testing::TestParamInfo<Isa> &info) {

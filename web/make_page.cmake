@@ -1,11 +1,13 @@
 # Makes the self-contained page from its parts: the template page.html.in
 # with the style, the script and the WebAssembly module (as base64) put in
-# its place. Run by the build as
-#   cmake -DSOURCE=web -DMODULE=ordnames.wasm -DBASE64=base64 -DVERSION=V
-#         -DOUTPUT=ordnames.html -P make_page.cmake
+# its place. The script is the parts SCRIPTS (web/NAME.js, in that order)
+# joined into one function, so that they share one scope and the worker,
+# made from the script's own text, gets all of it. Run by the build as
+#   cmake -DSOURCE=web -DSCRIPTS=common,sources,... -DMODULE=ordnames.wasm
+#         -DBASE64=base64 -DVERSION=V -DOUTPUT=ordnames.html -P make_page.cmake
 cmake_minimum_required(VERSION 3.25)
 
-foreach(variable SOURCE MODULE BASE64 VERSION OUTPUT)
+foreach(variable SOURCE SCRIPTS MODULE BASE64 VERSION OUTPUT)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "make_page.cmake: -D${variable}=... is missing")
   endif()
@@ -17,7 +19,13 @@ if(NOT status EQUAL 0 OR module STREQUAL "")
   message(FATAL_ERROR "make_page.cmake: ${BASE64} failed on ${MODULE}")
 endif()
 file(READ "${SOURCE}/page.css" style)
-file(READ "${SOURCE}/page.js" script)
+string(REPLACE "," ";" scripts "${SCRIPTS}")
+set(script "\"use strict\";\n(() => {\n")
+foreach(part IN LISTS scripts)
+  file(READ "${SOURCE}/${part}.js" text)
+  string(APPEND script "// --- web/${part}.js\n${text}\n")
+endforeach()
+string(APPEND script "})();\n")
 # Inside <script> and <style> only their own end tag would end them.
 foreach(part style script)
   string(TOLOWER "${${part}}" lower)

@@ -79,6 +79,12 @@ void note(void * /*context*/, const AnnotationNote &annotation) {
                          static_cast<int16_t>(annotation.known ? 1 : 0), 0};
 }
 
+// Where a Ctrl-Z ended the input, as an offset; negative while none has.
+double cut_offset = -1;
+void input_cut(void * /*context*/, uint64_t offset) {
+  cut_offset = static_cast<double>(offset);
+}
+
 long read_input(void * /*context*/, unsigned char *buffer, size_t capacity) {
   return page_read(buffer, capacity);
 }
@@ -114,7 +120,8 @@ extern "C" {
   const ByteStreams streams{nullptr, read_input, write_output};
   const FilterBuffers buffers{input_buffer, input_capacity, output_buffer,
                               output_capacity};
-  const AnnotationObserver observer{nullptr, note};
+  cut_offset = -1;
+  const AnnotationObserver observer{nullptr, note, input_cut};
   const FilterResult result = run_filter(streams, buffers, &observer);
   hand_over_notes();
   // The page is the only reader: it cannot go away in the middle.
@@ -136,6 +143,11 @@ extern "C" {
 }
 [[clang::export_name("mark_records")]] const LineMark *mark_records() {
   return marks;
+}
+// The offset of the Ctrl-Z that ended the input (the bytes before it are
+// all that were annotated), or -1 when the input ran to its end.
+[[clang::export_name("input_cut_at")]] double input_cut_at() {
+  return cut_offset;
 }
 // The lines of the output so far: every one ends in CR LF.
 [[clang::export_name("output_lines")]] double output_lines() {

@@ -29,6 +29,10 @@
 //              200% zoom, dark scheme; axe before, during and after a run,
 //              light and dark, at 360 pixels and at 200% zoom. They are
 //              left in web-screenshots/ under the working directory.
+//   features   what a reader of the listing uses: the keys (Ctrl+F, F3,
+//              Shift+F3, Ctrl+G, N, Shift+N, Alt+Down), every line of an
+//              import and the summary's filter, the summary as JSON, the
+//              #L address, Run again; axe with all of them shown
 // Chromium is ORDNAMES_CHROMIUM (run.sh finds it).
 import { chromium } from "playwright-core";
 import { spawnSync } from "node:child_process";
@@ -98,6 +102,7 @@ function watchThePage() {
   document.addEventListener("change", (event) => event.target.id === "file-input" && given(), true);
   document.addEventListener("click", (event) => event.target.id === "paste-run" && given(), true);
   document.addEventListener("drop", given, true);
+  document.addEventListener("paste", () => (watch.pastedAt = performance.now()), true);
 }
 
 // Starts watching afresh; then, after a run, the longest task since.
@@ -335,6 +340,7 @@ async function testCases(browser) {
   const cases = caseTable();
   let pasted = 0;
   const notPasted = [];
+  const cutCases = [];
   for (const { name, input, output } of cases) {
     const fileName = `${name}.in`;
     const state = await dropBytes(page, fileName, input);
@@ -344,6 +350,14 @@ async function testCases(browser) {
       check(fs.readFileSync(got.file).equals(output), `${name} by drop: the download is not ${name}.out`);
       const counts = await page.textContent("#counts");
       check(counts === countsText(input, output), `${name} by drop: the summary says "${counts}", not "${countsText(input, output)}"`);
+      // A Ctrl-Z ends the input: the page says where, and counts what came before.
+      const status = await page.textContent("#status");
+      const cut = input.indexOf(0x1a);
+      const said = cut < 0 ? !/Ctrl-Z/.test(status)
+        : status.startsWith(`Annotated ${fileName}: ${cut.toLocaleString("en")} ${cut === 1 ? "byte" : "bytes"} in, `) &&
+          status.endsWith(` The input ends at a Ctrl-Z at byte ${(cut + 1).toLocaleString("en")} of ${input.length.toLocaleString("en")}; the rest was not read.`);
+      check(said, `${name} by drop: the status says "${status}"`);
+      if (cut >= 0) cutCases.push(name);
     }
     const why = pasteable(input);
     if (why) {
@@ -358,7 +372,8 @@ async function testCases(browser) {
       pasted++;
     }
   }
-  console.log(`${cases.length} cases by drop, ${pasted} by paste`);
+  console.log(`${cases.length} cases by drop, ${pasted} by paste; cut by a Ctrl-Z: ${cutCases.join(", ")}`);
+  check(cutCases.length > 0, "no case is cut by a Ctrl-Z");
   console.log(`not pasted, as their bytes do not survive a text box: ${notPasted.join(", ") || "none"}`);
   check(cases.length > 0, "no cases found");
   await context.close();
@@ -508,32 +523,78 @@ async function testLarge(browser) {
       }
       console.log(`${what}: said so after ${read.toLocaleString("en")} bytes read, and offered their output`);
     }
+
+    // The browser's storage for blobs held full (by blobs of the test's
+    // own, in the page): the 64 MiB listing is annotated but cannot be
+    // kept for a download, which the page says, never "done". Then, those
+    // blobs let go of, the same listing: its "done" has a download that can
+    // be read, as the page has the storage given back first.
+    await page.evaluate(async () => {
+      const piece = new Uint8Array(16 * 1024 * 1024).fill(0x41);
+      window.heldBlobs = [];
+      for (let i = 0; i < 64; i++) {
+        const blob = new Blob([piece]);
+        window.heldBlobs.push(blob);
+        try {
+          await blob.slice(blob.size - 1).arrayBuffer();
+        } catch {
+          break;
+        }
+      }
+    });
+    const full = await chooseFile(page, input, 300000);
+    const fullSaid = `${await page.textContent("#status")} ${await page.locator("#error").isVisible() ? await page.textContent("#error") : ""}`;
+    if (full === "done") {
+      check(!(await page.locator("#view-note").textContent()).includes("cannot be read back"),
+        `64 MiB listing with the blob storage full, ${way}: ${await page.textContent("#view-note")}`);
+      sameFiles((await download(page, path.join(work, "full.page"))).file, expected, `64 MiB listing with the blob storage full, ${way}`);
+    } else {
+      check(full === "failed" && /could not keep the output/.test(fullSaid),
+        `64 MiB listing with the blob storage full, ${way}: the run ended ${full}: "${fullSaid}"`);
+    }
+    await page.evaluate(() => (window.heldBlobs = null));
+    const after = await chooseFile(page, input, 300000);
+    if (check(after === "done", `64 MiB listing after the storage was let go of, ${way}: the run ended ${after}: ${await page.textContent("#error")}`)) {
+      check(!(await page.locator("#view-note").textContent()).includes("cannot be read back"),
+        `64 MiB listing after the storage was let go of, ${way}: ${await page.textContent("#view-note")}`);
+      sameFiles((await download(page, path.join(work, "after.page"))).file, expected, `64 MiB listing after the storage was let go of, ${way}`);
+    }
+    console.log(`64 MiB listing, ${way}: with the blob storage full "${fullSaid}"; then ${after}`);
     await context.close();
   }
 
-  // A large paste: a bar, no long task, the native program's output.
+  // A large paste, for real: 50 MB put on the clipboard (CR LF line
+  // ends, as a listing copied elsewhere has them) and pasted into the box
+  // with Ctrl+V, then the button. Within 2 s from the paste to the
+  // download, no long task, the native program's output; and again after
+  // the download is clicked.
   {
     const context = await browser.newContext({ acceptDownloads: true });
+    await context.grantPermissions(["clipboard-read", "clipboard-write"]);
     const page = await openPage(context);
     const piece = fs.readFileSync(path.join(examplesDir, "sample.lst"), "latin1").replaceAll("\r\n", "\n");
     const times = Math.ceil(50e6 / piece.length);
     const pasted = path.join(work, "pasted.lst");
     fs.writeFileSync(pasted, piece.repeat(times), "latin1");
     runNative(pasted, path.join(work, "pasted.native"));
-    await page.evaluate(([text, n]) => {
-      document.getElementById("paste-box").open = true;
-      document.getElementById("paste-text").value = text.repeat(n);
-    }, [piece, times]);
-    // The text box lays out its text first.
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 500)))));
+    await page.evaluate(([text, n]) => navigator.clipboard.writeText(text.replaceAll("\n", "\r\n").repeat(n)), [piece, times]);
+    await page.evaluate(() => (document.getElementById("paste-box").open = true));
+    await page.focus("#paste-text");
     await rewatch(page);
+    await page.keyboard.press("Control+V");
+    await page.waitForFunction(() => !document.getElementById("paste-held").hidden || document.getElementById("paste-text").value !== "");
     const state = await finishedRun(page, () => page.click("#paste-run"), 120000);
     await new Promise((resolve) => setTimeout(resolve, 1000));
     const seen = await watched(page);
-    if (check(state === "done", `50 MB paste: the run ended ${state}`))
+    const fromPaste = (seen.readyAt - seen.pastedAt) / 1000;
+    if (check(state === "done", `50 MB paste: the run ended ${state}: ${await page.textContent("#error")}`))
       sameFiles((await download(page, path.join(work, "pasted.page"))).file, path.join(work, "pasted.native"), "50 MB paste");
-    console.log(`50 MB paste: ${seen.seconds.toFixed(2)} s to the download, longest task ${seen.longest.toFixed(0)} ms`);
-    check(seen.longest <= longTaskLimit, `50 MB paste: a task of ${seen.longest.toFixed(0)} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const afterDownload = await watched(page);
+    console.log(`50 MB paste by Ctrl+V: ${fromPaste.toFixed(2)} s from the paste to the download (${seen.seconds.toFixed(2)} s from the button), ` +
+      `longest task ${seen.longest.toFixed(0)} ms, ${afterDownload.longest.toFixed(0)} ms with the download`);
+    check(seen.pastedAt > 0 && fromPaste <= 2, `50 MB paste: ${fromPaste.toFixed(2)} s from the paste to the download`);
+    check(afterDownload.longest <= longTaskLimit, `50 MB paste: a task of ${afterDownload.longest.toFixed(0)} ms`);
     await context.close();
   }
 
@@ -566,12 +627,34 @@ async function testLarge(browser) {
   }
 }
 
+// Memory that does not grow with the input, in both read paths: a 50 MiB
+// and a 200 MiB listing, each in a page of its own, with the renderer's
+// peak memory; and the run of 200 MiB sampled as below.
 async function testStreaming(browser) {
-  const size = 200 * MiB;
+  const paths = [["suspending", (b) => b.newContext({ acceptDownloads: true })], ["without suspending", withoutSuspending]];
+  const small = path.join(work, "small.lst");
+  writeListing(small, 50 * MiB);
   const input = path.join(work, "huge.lst");
-  writeListing(input, size);
+  writeListing(input, 200 * MiB);
+  if (nativeProgram) runNative(input, path.join(work, "huge.native"));
+  for (const [way, makeContext] of paths) {
+    const peaks = [];
+    for (const [file, label] of [[small, "50 MiB"], [input, "200 MiB"]])
+      peaks.push(await streamingRun(browser, way, makeContext, file, label));
+    const m = (bytes) => `${(bytes / MiB).toFixed(0)} MiB`;
+    console.log(`peak renderer memory, ${way}: ${m(peaks[0])} for 50 MiB, ${m(peaks[1])} for 200 MiB`);
+    if (peaks[0] && peaks[1]) {
+      check(peaks[1] < 400 * MiB, `200 MiB listing, ${way}: the renderer reached ${m(peaks[1])}`);
+      check(peaks[1] < peaks[0] + 96 * MiB, `${way}: the renderer's memory grows with the input: ${m(peaks[0])} for 50 MiB, ${m(peaks[1])} for 200 MiB`);
+    }
+  }
+}
+
+// One run, sampling the JS heap, the array buffers and the module's memory
+// and timing the page's answers; the renderer's peak memory.
+async function streamingRun(browser, way, makeContext, input, label) {
   const renderersBefore = await renderers(browser);
-  const context = await browser.newContext({ acceptDownloads: true });
+  const context = await makeContext(browser);
   const page = await openPage(context);
   const devtools = await context.newCDPSession(page);
   await devtools.send("HeapProfiler.collectGarbage");
@@ -601,25 +684,26 @@ async function testStreaming(browser) {
   await sampler;
   const seen = await watched(page);
   const peakRenderer = await rendererPeak(browser, renderersBefore);
-  if (check(state === "done", `200 MiB listing: the run ended ${state}: ${await page.textContent("#error")}`) && nativeProgram) {
+  const what = `${label} listing, ${way}`;
+  if (check(state === "done", `${what}: the run ended ${state}: ${await page.textContent("#error")}`) && nativeProgram && input.endsWith("huge.lst")) {
     const expected = path.join(work, "huge.native");
-    runNative(input, expected);
     const got = await download(page, path.join(work, "huge.page"));
-    sameFiles(got.file, expected, "200 MiB listing");
+    sameFiles(got.file, expected, what);
   }
   const m = (bytes) => `${(bytes / MiB).toFixed(1)} MiB`;
-  console.log(`200 MiB listing, ${samples} samples: JS heap ${m(before.usedSize)} before, peak ${m(peakHeap)}; ` +
+  console.log(`${what}, ${samples} samples: JS heap ${m(before.usedSize)} before, peak ${m(peakHeap)}; ` +
     `array buffers peak ${m(peakBacking)}; module memory peak ${m(peakWasm)}; slowest answer ${slowest.toFixed(0)} ms; ` +
     `${seen.statusChanges} status announcements; longest task ${seen.longest.toFixed(0)} ms; ` +
     `peak renderer memory ${peakRenderer ? m(peakRenderer) : "unknown"}`);
-  check(samples >= 5, "too few samples of the heap during the run");
+  check(samples >= (label === "200 MiB" ? 5 : 1), `${what}: too few samples of the heap during the run`);
   check(peakHeap < 48 * MiB, `the JS heap reached ${m(peakHeap)}`);
   check(peakBacking < 96 * MiB, `array buffers reached ${m(peakBacking)}`);
   check(peakWasm > 0 && peakWasm <= 2 * MiB, `the module's memory was ${m(peakWasm)}`);
   check(slowest < 3000, `the page took ${slowest.toFixed(0)} ms to answer during the run`);
   check(seen.statusChanges <= 30, `the status line changed ${seen.statusChanges} times`);
-  check(seen.longest <= longTaskLimit, `200 MiB listing: a task of ${seen.longest.toFixed(0)} ms`);
+  check(seen.longest <= longTaskLimit, `${what}: a task of ${seen.longest.toFixed(0)} ms`);
   await context.close();
+  return peakRenderer;
 }
 
 // Files of these bytes, dropped at once.
@@ -661,11 +745,29 @@ async function testControls(browser) {
   // A file whose output may pass what the browser keeps for a download:
   // the page offers to save it to a file, and says so again if the
   // download is chosen all the same (a sparse file, stopped at once).
+  // Given during a run, it stops that run first: the prompt stands alone.
   const huge = path.join(work, "huge.lst");
   fs.closeSync(fs.openSync(huge, "w"));
   fs.truncateSync(huge, 450 * 1000 * 1000);
+  const longer = path.join(work, "longer.lst");
+  fs.closeSync(fs.openSync(longer, "w"));
+  fs.truncateSync(longer, 4000 * 1000 * 1000);
+  await page.setInputFiles("#file-input", longer);
+  await page.waitForFunction(() => !document.getElementById("save-prompt").hidden);
+  await page.click("#download-anyway");
+  await startedRun(page);
   await page.setInputFiles("#file-input", huge);
   await page.locator("#save-prompt").waitFor();
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const asking = await page.evaluate(() => ({
+    state: document.body.dataset.state,
+    status: document.getElementById("status").textContent,
+    notice: document.getElementById("notice").hidden ? "" : document.getElementById("notice").textContent,
+    shown: ["stop", "download-line", "summary", "view-section", "progress"].filter((id) => !document.getElementById(id).hidden),
+  }));
+  check(asking.state !== "running" && asking.shown.length === 0 && !/longer\.lst/.test(asking.status) &&
+    /run before was stopped/.test(asking.notice),
+    `the save prompt during a run: ${JSON.stringify(asking)}`);
   const offer = await page.textContent("#save-prompt");
   check(/^huge\.lst is 450 MB: its output may be more than the browser keeps for a download\. Choose where to save huge\.annotated\.lst/.test(offer),
     `a 450 MB listing: the page offers "${offer}"`);
@@ -676,6 +778,7 @@ async function testControls(browser) {
     /Save the output to a file as it is made/.test(warned), `a 450 MB listing: the page says "${warned}"`);
   await page.click("#stop");
   fs.rmSync(huge);
+  fs.rmSync(longer);
 
   // A file given during a run replaces it; the page says so.
   await page.setInputFiles("#file-input", big);
@@ -708,6 +811,18 @@ async function testControls(browser) {
     check(/^Copied the output/.test(said) && copied === annotated.toString("latin1"),
       `the copy: "${said}", the clipboard holds ${copied.length} characters, not the output`);
   }
+
+  // A small listing pasted for real, by Ctrl+V: it goes into the box, as
+  // the browser would put it there, and annotates as the file does.
+  await page.evaluate((text) => navigator.clipboard.writeText(text), listing.toString("latin1"));
+  await page.fill("#paste-text", "");
+  await page.focus("#paste-text");
+  await page.keyboard.press("Control+V");
+  await page.waitForFunction(() => document.getElementById("paste-text").value !== "");
+  check(await page.inputValue("#paste-text") === listing.toString("latin1").replaceAll("\r\n", "\n") && !(await page.locator("#paste-held").isVisible()),
+    "a small paste by Ctrl+V: the box does not hold the listing");
+  state = await finishedRun(page, () => page.click("#paste-run"));
+  check(state === "done" && fs.readFileSync((await download(page)).file).equals(annotated), `a small paste by Ctrl+V: the run ended ${state}, or its download is not the example's output`);
 
   // A byte-order mark at a line's start stays in the view.
   await dropBytes(page, "bom.lst", Buffer.from("\ufeffcall imp KERNEL.3\r\n", "utf-8"));
@@ -743,6 +858,42 @@ async function testControls(browser) {
   const jumped = await lineShown(1000000).textContent();
   const bigLines = fs.readFileSync(big, "latin1").split("\n");
   check(jumped.includes(bigLines[999999].replace(/\r$/, "").slice(0, 40)), `line 1,000,000 shows "${jumped.slice(0, 60)}"`);
+  // Every line can be reached, at any size (this output has millions of
+  // lines, more than a scroll bar's range holds a pixel each): one line
+  // per arrow, a screen per Page Down, the wheel by its pixels as lines,
+  // Home and End; and the view says which lines are on screen.
+  const topLine = () => page.evaluate(() => Number(document.querySelector("#view .line").dataset.line));
+  const screen = await page.evaluate(() => Math.floor(document.getElementById("view").clientHeight / document.querySelector("#view .line").getBoundingClientRect().height));
+  const moves = [];
+  const moved = async (what, act, expected) => {
+    const before = await topLine();
+    await act();
+    await page.waitForFunction((b) => Number(document.querySelector("#view .line").dataset.line) !== b, before, { timeout: 5000 }).catch(() => {});
+    const after = await topLine();
+    moves.push(`${what} ${after - before}`);
+    check(expected(after - before, after), `${what} in a view of ${bigLines.length.toLocaleString("en")} lines moves ${after - before} lines (from line ${before})`);
+  };
+  await moved("ArrowDown", () => page.keyboard.press("ArrowDown"), (d) => d === 1);
+  await moved("ArrowUp", () => page.keyboard.press("ArrowUp"), (d) => d === -1);
+  await moved("PageDown", () => page.keyboard.press("PageDown"), (d) => d === screen);
+  await moved("PageUp", () => page.keyboard.press("PageUp"), (d) => d === -screen);
+  const rowPixels = await page.evaluate(() => document.querySelector("#view .line").getBoundingClientRect().height);
+  await page.locator("#view").scrollIntoViewIfNeeded();
+  await page.mouse.move(...await page.evaluate(() => { const r = document.getElementById("view").getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; }));
+  await moved("the wheel (100 pixels)", () => page.mouse.wheel(0, 100), (d) => Math.abs(d - 100 / rowPixels) <= 1);
+  await page.focus("#view");
+  await moved("End", () => page.keyboard.press("End"), (d, at) => at > bigLines.length - 2 * screen - 2);
+  const lastShown = await page.evaluate(() => Math.max(...[...document.querySelectorAll("#view .line")].map((l) => Number(l.dataset.line))));
+  const outputLineCount = bigLines.length - (bigLines[bigLines.length - 1] === "" ? 1 : 0);
+  check(lastShown === outputLineCount, `End: the last line drawn is ${lastShown}, not ${outputLineCount}`);
+  const position = await page.textContent("#view-position");
+  check(new RegExp(`^Lines [\\d,]+\u2013${outputLineCount.toLocaleString("en")} of ${outputLineCount.toLocaleString("en")}, 100%$`).test(position), `End: the position says "${position}"`);
+  await moved("Home", () => page.keyboard.press("Home"), (d, at) => at === 1);
+  console.log(`moves in the view of ${outputLineCount.toLocaleString("en")} lines, ${screen} to a screen: ${moves.join(", ")}`);
+  await page.fill("#go-line", "1000000");
+  await page.click("#go-form button");
+  await page.waitForFunction(() => document.activeElement.dataset?.line === "1000000");
+
   // The search goes on from the line at the top of the view, through the
   // output, which has the names the input has not.
   const top = Number(await page.locator("#view .line").first().getAttribute("data-line"));
@@ -756,6 +907,9 @@ async function testControls(browser) {
   check(found === expectedFound, `the search from line ${top} found line ${found}, not ${expectedFound}`);
   await page.waitForFunction((n) => document.querySelector(`#view .line[data-line="${n}"]`), found);
   check(/GETVERSION/.test(await lineShown(found).textContent()), `the line found, ${found}, does not hold the word`);
+  // The match itself is marked within the line.
+  const marked = await lineShown(found).locator("mark").allTextContents();
+  check(marked.length === 1 && marked[0] === "GETVERSION", `the line found marks ${JSON.stringify(marked)}, not the match`);
   await page.check("#only-annotated");
   await page.waitForFunction(() => document.querySelectorAll("#view .line").length > 0 &&
     [...document.querySelectorAll("#view .line")].every((row) => row.querySelector("ins")));
@@ -769,8 +923,14 @@ async function testControls(browser) {
   });
   const oldPage = await openPage(old);
   check(/lacks WebAssembly SIMD/.test(await oldPage.textContent("#error")) &&
-    await oldPage.isDisabled("#file-input") && await oldPage.isDisabled("#paste-run"),
+    await oldPage.isDisabled("#file-input") && await oldPage.isDisabled("#paste-run") && await oldPage.isDisabled("#save-choice"),
     "without SIMD: no message, or the controls are still enabled");
+  const zoneText = await oldPage.textContent("#drop-zone");
+  check(!/Drop a listing/.test(zoneText) && await oldPage.getAttribute("#drop-zone", "aria-disabled") === "true",
+    `without SIMD: the drop zone still invites a drop: "${zoneText.trim()}"`);
+  await dropFiles(oldPage, [["sample.lst", listing]]);
+  check(await oldPage.evaluate(() => document.body.dataset.state) === "idle" && /lacks WebAssembly SIMD/.test(await oldPage.textContent("#error")),
+    "without SIMD: a drop starts a run or hides the message");
   await old.close();
 }
 
@@ -1046,7 +1206,368 @@ async function accessibility(browser) {
   console.log(`axe: ${checked} scans, light and dark, at 360 pixels and 200% zoom, before, during and after a run`);
 }
 
-const parts = { cases: testCases, controls: testControls, large: testLarge, streaming: testStreaming, offline: testOffline, screens: testScreens };
+
+// --- What a reader of the listing uses ------------------------------------
+
+// Whether the page takes a key (a keydown it prevents) from the element
+// that has the focus.
+const takesKey = (page, key, init = {}) => page.evaluate(([key, init]) => {
+  const event = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...init });
+  (document.activeElement ?? document.body).dispatchEvent(event);
+  return event.defaultPrevented;
+}, [key, init]);
+const focusedLine = (page) => page.evaluate(() => Number(document.activeElement.dataset?.line ?? 0));
+const markedLine = (page) => page.evaluate(() => Number(document.querySelector("#view .line.target")?.dataset.line ?? 0));
+const addressLine = (page) => page.evaluate(() => location.hash);
+// The first line on screen in the view (more than half of it).
+const topLine = (page) => page.evaluate(() => {
+  const box = document.getElementById("view").getBoundingClientRect();
+  const row = [...document.querySelectorAll("#view .line")].find((r) => r.getBoundingClientRect().bottom > box.top + r.getBoundingClientRect().height / 2);
+  return Number(row?.dataset.line ?? 0);
+});
+// Long enough for the view to draw and the page to follow it.
+const settled = () => new Promise((resolve) => setTimeout(resolve, 400));
+
+// The example: its bytes, its output, and the lines of the output.
+function example() {
+  const listing = fs.readFileSync(path.join(examplesDir, "sample.lst"));
+  const annotated = fs.readFileSync(path.join(examplesDir, "sample.annotated.lst"));
+  const counts = exampleCounts();
+  const outputLines = annotated.toString("latin1").split("\r\n");
+  return {
+    listing,
+    annotated,
+    counts,
+    annotatedLines: [...counts.added].sort((a, b) => a - b),
+    holding: (word) => outputLines.flatMap((line, i) => (line.toLowerCase().includes(word) ? [i + 1] : [])),
+  };
+}
+
+// Goes to a line by the line box and waits for the focus on it.
+async function goToLine(page, line) {
+  await page.fill("#go-line", String(line));
+  await page.click("#go-form button");
+  await page.waitForFunction((n) => document.activeElement.dataset?.line === n, String(line));
+}
+
+async function testFeatures(browser) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1100, height: 800 } });
+  const sample = example();
+  for (const part of [featureKeys, featureCallSites, featureJSON, featureAddress, featureRunAgain])
+    await part(context, sample);
+  await context.close();
+  await featuresAccessibility(browser);
+}
+
+// The keys: the browser's while no listing is shown, the page's once one
+// is; Find forwards and backwards, the line box, the annotated lines one
+// after the other.
+async function featureKeys(context, { listing, counts, annotatedLines: a, holding }) {
+  const page = await openPage(context);
+  for (const [key, init] of [["f", { ctrlKey: true }], ["F3", {}], ["g", { ctrlKey: true }], ["ArrowDown", { altKey: true }]])
+    check(!(await takesKey(page, key, init)), `with no listing, the page takes ${JSON.stringify([key, init])}`);
+  check(await dropBytes(page, "sample.lst", listing) === "done", "keys: the example did not run");
+  await page.keyboard.press("Control+f");
+  check(await page.evaluate(() => document.activeElement.id) === "find-text", "Ctrl+F does not go to Find");
+  const kernel = holding("kernel");
+  await page.keyboard.type("kernel");
+  const findResult = async (press) => {
+    await page.evaluate(() => (document.getElementById("find-result").textContent = ""));
+    await page.keyboard.press(press);
+    await page.waitForFunction(() => /found on line|is not in/.test(document.getElementById("find-result").textContent));
+    return Number((await page.textContent("#find-result")).match(/line ([\d,]+)/)?.[1].replaceAll(",", "") ?? 0);
+  };
+  // From the top: the first, the next; back; back again wraps to the last.
+  const found = [];
+  for (const press of ["Enter", "F3", "Shift+F3", "Shift+F3", "F3"]) found.push(await findResult(press));
+  const expectedFound = [kernel[0], kernel[1], kernel[0], kernel.at(-1), kernel[0]];
+  check(kernel.length >= 3 && found.join() === expectedFound.join(),
+    `Enter, F3, Shift+F3 twice, F3 found lines ${found.join(", ")}, not ${expectedFound.join(", ")}`);
+  await settled();
+  check(await markedLine(page) === kernel[0], "the line found is not marked");
+  // Backwards too, the match is marked within its line.
+  await findResult("Shift+F3");
+  await settled();
+  const match = await page.locator(`#view .line[data-line="${kernel.at(-1)}"] mark`).allTextContents();
+  check(match.length > 0 && match.every((m) => m.toLowerCase() === "kernel"), `the match found backwards is marked as ${JSON.stringify(match)}`);
+  await page.keyboard.press("Control+g");
+  check(await page.evaluate(() => document.activeElement.id) === "go-line", "Ctrl+G does not go to the line box");
+
+  // The annotated lines, one after the other, from the line marked.
+  await goToLine(page, 1);
+  const stepped = [];
+  for (const press of ["n", "n", "Shift+N", "Alt+ArrowDown", "Alt+ArrowDown", "Alt+ArrowUp"]) {
+    await page.keyboard.press(press);
+    await settled();
+    stepped.push(await focusedLine(page));
+  }
+  const expectedSteps = [a[0], a[1], a[0], a[1], a[2], a[1]];
+  check(stepped.join() === expectedSteps.join(), `N, N, Shift+N, Alt+Down twice, Alt+Up went to lines ${stepped.join(", ")}, not ${expectedSteps.join(", ")}`);
+  const step = await page.textContent("#annotated-result");
+  check(step === `Annotated line 2 of ${counts.annotated}: line ${a[1]}.`, `the step is said as "${step}"`);
+  await goToLine(page, a[0]);
+  await page.keyboard.press("Shift+N");
+  check(await page.textContent("#annotated-result") === `No annotated line before line ${a[0]}.`, "before the first annotated line the page does not say so");
+  // In a box, N is a letter; the buttons do what the keys do.
+  await page.focus("#find-text");
+  check(!(await takesKey(page, "n")), "N in the Find box is taken");
+  await page.click("#next-annotated");
+  await settled();
+  check(await markedLine(page) === a[1], `the button for the next annotated line went to ${await markedLine(page)}, not ${a[1]}`);
+  await page.click("#previous-annotated");
+  await settled();
+  check(await markedLine(page) === a[0], "the button for the previous annotated line did not go back");
+  await page.close();
+  console.log(`keys: Find ${found.join(", ")}; annotated lines ${stepped.join(", ")}`);
+}
+
+// A listing whose imports have known lines: KERNEL.3 on every 7th line,
+// USER.5 on every 11th of the others, GDI.9999 (no such name) on every
+// 13th of the rest.
+function callSiteListing(lines) {
+  const text = [];
+  const sites = { "KERNEL.3": [], "USER.5": [], "GDI.9999": [] };
+  for (let i = 1; i <= lines; i++) {
+    const reference = i % 7 === 0 ? "KERNEL.3" : i % 11 === 0 ? "USER.5" : i % 13 === 0 ? "GDI.9999" : null;
+    if (reference) sites[reference].push(i);
+    text.push(reference ? `1000:${i.toString(16).padStart(4, "0")}  call far ptr imp ${reference}` : "        mov ax,bx");
+  }
+  return { bytes: Buffer.from(text.join("\r\n") + "\r\n", "latin1"), sites };
+}
+
+// The summary's row of an import, and the row it opens.
+const importRow = (page, reference) =>
+  page.locator("#summary tr", { has: page.locator(`button[aria-label$=" ${reference}"]`) });
+const openedRow = (page, reference) => importRow(page, reference).locator("xpath=following-sibling::tr[1][@class='sites']");
+
+// Every line of an import, from its row; the filter by module or import;
+// more lines of an import than the page keeps.
+async function featureCallSites(context) {
+  const page = await openPage(context);
+  const { bytes, sites } = callSiteListing(400);
+  check(await dropBytes(page, "sites.lst", bytes) === "done", "the listing of known lines did not run");
+  for (const [reference, lines] of Object.entries(sites)) {
+    const toggle = importRow(page, reference).locator("button.sites-toggle");
+    check(await toggle.textContent() === String(lines.length), `${reference}: the row counts ${await toggle.textContent()}`);
+    await toggle.click();
+    check(await toggle.getAttribute("aria-expanded") === "true", `${reference}: the row does not say it is open`);
+    const links = await openedRow(page, reference).locator("a.line-link").evaluateAll((as) =>
+      as.map((link) => [link.textContent, link.getAttribute("href")]));
+    check(links.map((l) => l[0]).join() === lines.join() && links.every(([text, href]) => href === `#L${text}`),
+      `${reference}: the row opens to lines ${links.map((l) => l[0]).slice(0, 8).join(", ")}, not ${lines.slice(0, 8).join(", ")}`);
+  }
+  // A line of the list goes to the view, the focus on it; a second click
+  // closes the row.
+  const site = openedRow(page, "KERNEL.3").locator("a.line-link").nth(5);
+  const siteLine = await site.textContent();
+  await site.focus();
+  await page.keyboard.press("Enter");
+  await page.waitForFunction((n) => document.activeElement.dataset?.line === n, siteLine);
+  await importRow(page, "USER.5").locator("button.sites-toggle").click();
+  check(await page.locator("#summary tr.sites").count() === 2, "a second click does not close the row");
+
+  const filtered = async (text) => {
+    await page.fill("#summary-filter", text);
+    await page.press("#summary-filter", "Enter");
+    return page.locator("#summary details.module:not([hidden]) tbody tr:not(.sites) td:first-child").evaluateAll((cells) =>
+      cells.map((cell) => `${cell.closest("details").querySelector("summary").textContent.split(":")[0]}.${cell.textContent}`));
+  };
+  for (const [text, expected] of [["user", ["USER.5"]], ["getversion", ["KERNEL.3"]], ["gdi.9999", ["GDI.9999"]],
+    ["(unknown)", ["GDI.9999"]], ["kernel.30", []], ["", ["GDI.9999", "KERNEL.3", "USER.5"]]]) {
+    const shown = (await filtered(text)).sort();
+    check(shown.join() === expected.join(), `the filter "${text}" shows ${shown.join(", ") || "nothing"}, not ${expected.join(", ") || "nothing"}`);
+  }
+  check(await page.textContent("#summary-filter-result") === "", "an empty filter still says something");
+  await filtered("nothing");
+  check(await page.textContent("#summary-filter-result") === "No import matches \u201cnothing\u201d.", "a filter that matches nothing does not say so");
+
+  // More lines of an import than the page keeps: the first ones, said so.
+  check(await dropBytes(page, "many.lst", Buffer.from("call far ptr imp KERNEL.91\r\n".repeat(70000))) === "done",
+    "the listing of 70,000 calls did not run");
+  await importRow(page, "KERNEL.91").locator("button.sites-toggle").click();
+  const opened = openedRow(page, "KERNEL.91");
+  const said = await opened.textContent();
+  check(/Only the first 65,536 of them are listed: the page keeps at most 65,536 lines of each import, and [\d,]+ in all\./.test(said),
+    `70,000 calls: the row says "${said.slice(-200)}"`);
+  check(await opened.locator("a.line-link").count() === 500, "70,000 calls: not 500 lines shown at first");
+  await opened.locator("button").click();
+  check(await opened.locator("a.line-link").count() === 1000 &&
+    await page.evaluate(() => document.activeElement.textContent) === "501",
+    "70,000 calls: more does not show the next 500, with the focus on the first of them");
+  await page.close();
+  console.log("call sites: every line of each import, the filter, and the first 65,536 of 70,000 calls");
+}
+
+async function savedJSON(page) {
+  const [offered] = await Promise.all([page.waitForEvent("download"), page.click("#json")]);
+  return { name: offered.suggestedFilename(), json: JSON.parse(fs.readFileSync(await offered.path(), "utf-8")) };
+}
+
+// The summary as JSON: the listing of known lines, the example against its
+// CSV, and an import with more lines than the page keeps.
+async function featureJSON(context, { listing }) {
+  const page = await openPage(context);
+  const { bytes, sites } = callSiteListing(400);
+  check(await dropBytes(page, "sites.lst", bytes) === "done", "the listing of known lines did not run");
+  const { name, json } = await savedJSON(page);
+  check(name === "sites.summary.json", `the JSON is named ${name}`);
+  const names = { "KERNEL.3": "GETVERSION", "USER.5": "INITAPP", "GDI.9999": null };
+  const expectedImports = Object.entries(sites).map(([reference, lines]) => {
+    const [module, ordinal] = reference.split(".");
+    return { module, ordinal: Number(ordinal), name: names[reference], count: lines.length, lines };
+  });
+  const byReference = (list) => [...list].sort((x, y) => `${x.module}.${x.ordinal}`.localeCompare(`${y.module}.${y.ordinal}`));
+  const total = Object.values(sites).reduce((n, l) => n + l.length, 0);
+  check(JSON.stringify({ ...json, imports: byReference(json.imports) }) ===
+    JSON.stringify({ input: "sites.lst", lines: 400, annotated: total, unknown: sites["GDI.9999"].length, imports: byReference(expectedImports) }),
+    `the JSON is ${JSON.stringify(json).slice(0, 300)}`);
+  // The example's JSON holds what its CSV holds, in the same order.
+  check(await dropBytes(page, "sample.lst", listing) === "done", "the example did not run");
+  const [csvOffered] = await Promise.all([page.waitForEvent("download"), page.click("#csv")]);
+  const csvRows = fs.readFileSync(await csvOffered.path(), "latin1").trim().split("\r\n").slice(1);
+  const fromJSON = (await savedJSON(page)).json.imports.map((i) => `${i.module},${i.ordinal},${i.name ?? "(Unknown)"},${i.count},${i.lines[0]}`);
+  check(fromJSON.length > 0 && csvRows.join("\n") === fromJSON.join("\n"), "the example's JSON does not hold what its CSV holds");
+  // The count stays whole where the lines stop.
+  check(await dropBytes(page, "many.lst", Buffer.from("call far ptr imp KERNEL.91\r\n".repeat(70000))) === "done",
+    "the listing of 70,000 calls did not run");
+  const many = (await savedJSON(page)).json.imports[0];
+  check(many.count === 70000 && many.lines.length === 65536 && many.lines.every((n, i) => n === i + 1),
+    `70,000 calls: the JSON has a count of ${many.count} and ${many.lines.length} lines`);
+  await page.close();
+  console.log("JSON: the imports, their counts and lines");
+}
+
+// The #L address: none at the start; it follows the view as the reader
+// moves, with no history entry; it opens the view where it was, once the
+// run has made the line; a line past the end is said so; an address
+// given in the bar is followed.
+async function featureAddress(context, { listing, counts, annotatedLines: a, holding }) {
+  let page = await openPage(context);
+  check(await dropBytes(page, "sample.lst", listing) === "done", "address: the example did not run");
+  check(await addressLine(page) === "", `a run at the start of its listing: the address has ${await addressLine(page)}`);
+  const historyLength = await page.evaluate(() => history.length);
+  await goToLine(page, 1);
+  await page.keyboard.press("n");
+  await page.keyboard.press("n");
+  await settled();
+  check(await addressLine(page) === `#L${a[1]}`, `after two steps the address is "${await addressLine(page)}", not #L${a[1]}`);
+  await page.fill("#find-text", "kernel");
+  await page.click("#find-form button[type=submit]");
+  await page.waitForFunction(() => /found on line/.test(document.getElementById("find-result").textContent));
+  await settled();
+  const kernel = holding("kernel").find((line) => line > a[1]);
+  check(await addressLine(page) === `#L${kernel}`, `after a search the address is "${await addressLine(page)}", not #L${kernel}`);
+  check(await page.evaluate(() => history.length) === historyLength, "moving in the view added to the history");
+  // Scrolled by keys to the end, the line marked out of sight.
+  await page.focus("#view");
+  await page.keyboard.press("End");
+  await settled();
+  const top = await topLine(page);
+  const address = await addressLine(page);
+  check(top > 1 && /^#L\d+$/.test(address) && address !== `#L${kernel}`, `scrolled to line ${top}, the address is "${address}"`);
+  await page.close();
+  page = await openPage(context, `${pageURL}${address}`);
+  check(await dropBytes(page, "sample.lst", listing) === "done", `the example at ${address} did not run`);
+  await settled();
+  check(await topLine(page) === top && await addressLine(page) === address,
+    `opened at ${address}: the view is at line ${await topLine(page)}, not ${top}, and the address "${await addressLine(page)}"`);
+  await page.close();
+
+  page = await openPage(context, `${pageURL}#L40`);
+  check(await dropBytes(page, "sample.lst", listing) === "done", "the example at #L40 did not run");
+  await page.waitForFunction(() => document.querySelector("#view .line.target")?.dataset.line === "40");
+  await settled();
+  check(await addressLine(page) === "#L40", `after following #L40 the address is "${await addressLine(page)}"`);
+  await page.evaluate(() => (location.hash = "#L20"));
+  await page.waitForFunction(() => document.querySelector("#view .line.target")?.dataset.line === "20");
+  await page.close();
+  page = await openPage(context, `${pageURL}#L9999`);
+  check(await dropBytes(page, "sample.lst", listing) === "done", "the example at #L9999 did not run");
+  const past = await page.textContent("#annotated-result");
+  check(past === `The address names line 9,999, but the output has ${counts.lines} lines.`, `#L9999 of ${counts.lines} lines: the page says "${past}"`);
+  await page.close();
+  console.log(`address: kept as the view moved, and opened at ${address} on line ${top} again`);
+}
+
+// Run again: the same file, the view back on its line; the same pasted
+// text, not what the box holds now; nothing to run again after a failure
+// with no input, nor while the page asks where to save.
+async function featureRunAgain(context, { listing, annotated }) {
+  const page = await openPage(context);
+  check(!(await page.locator("#again").isVisible()), "before a run there is something to run again");
+  check(await dropBytes(page, "sample.lst", listing) === "done", "run again: the example did not run");
+  await goToLine(page, 33);
+  await settled();
+  check(await page.locator("#again").isVisible() && await page.textContent("#again") === "Annotate sample.lst again",
+    `the button says "${await page.textContent("#again")}"`);
+  // (finishedRun marks the page idle first, which hides the button.)
+  const runAgain = () => finishedRun(page, () => page.evaluate(() => document.getElementById("again").click()));
+  let state = await runAgain();
+  check(state === "done" && /^Annotated sample\.lst:/.test(await page.textContent("#status")), `run again: the run ended ${state}`);
+  check(fs.readFileSync((await download(page)).file).equals(annotated), "run again: the download is not the example's output");
+  await page.waitForFunction(() => document.querySelector("#view .line.target")?.dataset.line === "33");
+  state = await pasteText(page, listing.toString("utf-8"));
+  await page.fill("#paste-text", "call far ptr imp KERNEL.3\n");
+  check(await page.locator("#again").isVisible() && await page.textContent("#again") === "Annotate the pasted text again",
+    `after a paste the button says "${await page.textContent("#again")}"`);
+  state = await runAgain();
+  check(state === "done" && fs.readFileSync((await download(page)).file).equals(annotated),
+    `run again on a paste: the run ended ${state}, or its output is not that of the text pasted`);
+  await page.fill("#paste-text", "");
+  await finishedRun(page, () => page.click("#paste-run"));
+  check(!(await page.locator("#again").isVisible()), "after an empty paste there is something to run again");
+  // A file changed on disk since it was chosen: refused, and said so.
+  const changing = path.join(work, "again.lst");
+  fs.writeFileSync(changing, listing);
+  check(await chooseFile(page, changing) === "done", "run again: the file to change did not run");
+  changeFile(changing, "changed\r\n");
+  state = await runAgain();
+  const error = await page.textContent("#error");
+  check(state === "failed" && /^Error reading again\.lst: /.test(error), `run again on a changed file: the run ended ${state}: "${error}"`);
+  check(await dropBytes(page, "sample.lst", listing) === "done", "run again: the example did not run");
+  const huge = path.join(work, "again-huge.lst");
+  fs.closeSync(fs.openSync(huge, "w"));
+  fs.truncateSync(huge, 450 * 1000 * 1000);
+  await page.setInputFiles("#file-input", huge);
+  await page.locator("#save-prompt").waitFor();
+  check(!(await page.locator("#again").isVisible()), "while the page asks where to save there is something to run again");
+  fs.rmSync(huge);
+  await page.close();
+  console.log("run again: a file, with the view on its line, and a paste");
+}
+
+// axe with every new control shown, light and dark, at 360 pixels and 200%
+// zoom; the page no wider than the window.
+async function featuresAccessibility(browser) {
+  const axe = fs.readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf-8");
+  const { listing } = example();
+  let scans = 0;
+  for (const scheme of ["light", "dark"])
+    for (const [size, viewport, deviceScaleFactor] of [["360 pixels", { width: 360, height: 740 }, 1], ["200% zoom", { width: 640, height: 400 }, 2]]) {
+      const context = await browser.newContext({ colorScheme: scheme, viewport, deviceScaleFactor });
+      const page = await openPage(context);
+      await page.evaluate(axe);
+      check(await dropBytes(page, "sample.lst", listing) === "done", "axe: the example did not run");
+      await page.locator("#summary button.sites-toggle").first().click();
+      await page.fill("#summary-filter", "kernel");
+      await page.press("#summary-filter", "Enter");
+      await page.click("#next-annotated");
+      await settled();
+      check(await page.locator("#again").isVisible(), "axe: no button to run again");
+      const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+      check(overflow <= 0, `${scheme}, ${size}: the page is ${overflow} pixels too wide`);
+      const violations = await page.evaluate(async () =>
+        (await window.axe.run(document, { resultTypes: ["violations"] })).violations.map((v) =>
+          `${v.id} (${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join("; ")})`));
+      scans++;
+      check(violations.length === 0, `axe, ${scheme}, ${size}, the features shown: ${violations.join(", ")}`);
+      await context.close();
+    }
+  console.log(`features: axe clean in ${scans} scans`);
+}
+
+const parts = { cases: testCases, controls: testControls, large: testLarge, streaming: testStreaming, offline: testOffline, screens: testScreens,
+  features: testFeatures };
 if (!parts[mode]) {
   console.log(`unknown mode ${mode}; one of ${Object.keys(parts).join(", ")}`);
   process.exit(2);
