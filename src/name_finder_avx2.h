@@ -37,23 +37,28 @@ struct PairTables {
   Splat key_high;
   Splat after[name_index::max_pair_ways];
   Splat nibble;
-  Splat all_but_low_bit;
 };
 
 // What follows a first byte, as a step compares it: its second byte, or
 // where three bytes are compared, the second XORed with the third moved
 // up a bit (pair_hash), so that one compare a way takes both. Where a hash
 // of other bytes meets a name's, the place is only one more to confirm.
+// The step moves the third bytes up in 16-bit lanes, so that the top bit
+// of a place's second byte comes into its hash too: a name's second byte
+// is below 0x80 (name_index::pairs_fit), and its own places' hashes are
+// as here.
 constexpr unsigned char pair_hash(unsigned char second, unsigned char third) {
-  return static_cast<unsigned char>(second ^ ((third << 1) & 0xfe));
+  return static_cast<unsigned char>(second ^ (third << 1));
 }
 
 template <const auto &index> constexpr PairTables build_pair_tables() {
   const NibbleTables first =
       nibble_tables_of(index.first_bytes, index.first_byte_count);
-  PairTables built{
-      doubled(first.low), doubled(first.high), doubled(index.key_of_high), {},
-      splat_of(0x0f),     splat_of(0xfe)};
+  PairTables built{doubled(first.low),
+                   doubled(first.high),
+                   doubled(index.key_of_high),
+                   {},
+                   splat_of(0x0f)};
   for (int w = 0; w < index.ways; ++w) {
     unsigned char follows[16] = {};
     for (int key = 0; key < 16; ++key)
@@ -156,9 +161,10 @@ inline constexpr NameEnds name_ends = ends_of(index.names[M].length);
 // start.
 template <const auto &index> struct Finder {
   static_assert(index.pairs,
-                "the pair filter needs every name 2 bytes or more, a key of "
-                "its own for each first byte (keys_of), and at most "
-                "max_pair_ways prefixes after one first byte");
+                "the pair filter needs every name 2 bytes or more, the "
+                "second below 0x80, a key of its own for each first byte "
+                "(keys_of), and at most max_pair_ways prefixes after one "
+                "first byte");
   static_assert(index.ways >= 1);
   static_assert(nibble_tables_of(index.first_bytes, index.first_byte_count)
                         .high_nibbles <= 8,
@@ -200,9 +206,7 @@ template <const auto &index> struct Finder {
     // What follows each place: the byte after it, or the hash of the two.
     __m256i follows = load(at + 1);
     if constexpr (index.prefix == 3)
-      follows = _mm256_xor_si256(
-          follows, _mm256_and_si256(_mm256_slli_epi16(load(at + 2), 1),
-                                    vector_of(splats.all_but_low_bit)));
+      follows = _mm256_xor_si256(follows, _mm256_slli_epi16(load(at + 2), 1));
     __m256i found = _mm256_setzero_si256();
     for (int w = 0; w < index.ways; ++w)
       found = _mm256_or_si256(

@@ -205,11 +205,13 @@ constexpr int filtered_prefix(const NameList &list) {
 }
 
 // Whether the pair filter finds every place a name begins: each name has
-// two bytes or more, the first bytes have keys of their own, and no first
-// byte has more than max_pair_ways ways.
+// two bytes or more, the second below 0x80 (as module names are text),
+// the first bytes have keys of their own, and no first byte has more than
+// max_pair_ways ways.
 constexpr bool pairs_fit(const NameList &list) {
   for (int i = 0; i < list.count; ++i)
-    if (list.names[i][1] == '\0')
+    if (list.names[i][1] == '\0' ||
+        static_cast<unsigned char>(list.names[i][1]) >= 0x80)
       return false;
   return prefix_ways(list, filtered_prefix(list)) <= max_pair_ways &&
          keys_of(list).found;
