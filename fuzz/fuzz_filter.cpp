@@ -153,8 +153,8 @@ size_t size_from(uint8_t byte) {
 
 // The instruction set a byte picks, of those this processor can run.
 Isa isa_from(uint8_t byte) {
-  const Isa all[] = {Isa::avx2, Isa::sse2, Isa::scalar};
-  const Isa isa = all[byte % 3];
+  const Isa all[] = {Isa::avx512, Isa::avx2, Isa::sse2, Isa::scalar};
+  const Isa isa = all[byte % 4];
   return can_run(isa) ? isa : Isa::scalar;
 }
 

@@ -28,6 +28,7 @@
 #include "byte_classes.h"
 #include "bytes.h"
 #include "classify_avx2.h"
+#include "classify_avx512.h"
 #include "classify_neon.h"
 #include "classify_scalar.h"
 #include "classify_sse2.h"
@@ -696,6 +697,20 @@ template <> struct Scan<Avx2Classifier> {
   }
 };
 
+template <> struct Scan<Avx512Classifier> {
+  [[gnu::target("avx512f,avx512bw,avx2,bmi,bmi2"), gnu::flatten,
+    gnu::noinline]] static void
+  run(Engine<Avx512Classifier> &engine) {
+    engine.scan();
+  }
+};
+
+[[gnu::target("avx512f,avx512bw,avx2,bmi,bmi2")]] FilterResult
+run_avx512(const ByteStreams &streams, const FilterBuffers &buffers,
+           const AnnotationObserver *observer) {
+  return Engine<Avx512Classifier>(streams, buffers, observer).run();
+}
+
 [[gnu::target("avx2,bmi,bmi2")]] FilterResult
 run_avx2(const ByteStreams &streams, const FilterBuffers &buffers,
          const AnnotationObserver *observer) {
@@ -718,6 +733,8 @@ using PlainClassifier = ScalarClassifier;
 
 Isa best_isa() {
 #if defined(__x86_64__)
+  if (have_avx512())
+    return Isa::avx512;
   if (have_avx2())
     return Isa::avx2;
 #endif
@@ -730,6 +747,8 @@ Isa best_isa() {
 
 bool can_run(Isa isa) {
 #if defined(__x86_64__)
+  if (isa == Isa::avx512)
+    return have_avx512();
   if (isa == Isa::avx2)
     return have_avx2();
 #endif
@@ -745,6 +764,8 @@ FilterResult run_filter_with(const ByteStreams &streams,
                              const AnnotationObserver *observer) {
   switch (isa) {
 #if defined(__x86_64__)
+  case Isa::avx512:
+    return run_avx512(streams, buffers, observer);
   case Isa::avx2:
     return run_avx2(streams, buffers, observer);
 #endif

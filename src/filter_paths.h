@@ -10,6 +10,8 @@
 // The name of an instruction set, as the tests' names show it.
 constexpr const char *name_of(Isa isa) {
   switch (isa) {
+  case Isa::avx512:
+    return "avx512";
   case Isa::avx2:
     return "avx2";
   case Isa::sse2:

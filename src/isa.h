@@ -1,7 +1,8 @@
-// The instruction set a run uses, chosen once for the whole run: AVX2 or
-// SSE2 where the processor has them, plain code everywhere else.
+// The instruction set a run uses, chosen once for the whole run: AVX-512
+// (its classifier; the search is AVX2's), AVX2 or SSE2 where the processor
+// has them, plain code everywhere else.
 #pragma once
 
 #include <stdint.h>
 
-enum class Isa : uint8_t { avx2, sse2, scalar };
+enum class Isa : uint8_t { avx2, sse2, scalar, avx512 };

@@ -109,7 +109,8 @@ std::string path_name(const testing::TestParamInfo<Isa> &info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FilterFillTest,
-                         testing::Values(Isa::avx2, Isa::sse2, Isa::scalar),
+                         testing::Values(Isa::avx512, Isa::avx2, Isa::sse2,
+                                         Isa::scalar),
                          path_name);
 
 } // namespace

@@ -429,7 +429,8 @@ std::string path_name(const testing::TestParamInfo<Isa> &info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FilterTest,
-                         testing::Values(Isa::avx2, Isa::sse2, Isa::scalar),
+                         testing::Values(Isa::avx512, Isa::avx2, Isa::sse2,
+                                         Isa::scalar),
                          path_name);
 
 } // namespace

@@ -147,7 +147,8 @@ TEST_P(ObserverTest, TellsWhereACtrlZCutsTheInput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ObserverTest,
-                         testing::Values(Isa::avx2, Isa::sse2, Isa::scalar),
+                         testing::Values(Isa::avx512, Isa::avx2, Isa::sse2,
+                                         Isa::scalar),
                          [](const testing::TestParamInfo<Isa> &info) {
                            return name_of(info.param);
                          });

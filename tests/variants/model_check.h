@@ -50,7 +50,8 @@ inline std::string filtered(std::string_view input, Isa isa,
   return streams.output;
 }
 
-inline constexpr Isa every_isa[] = {Isa::avx2, Isa::sse2, Isa::scalar};
+inline constexpr Isa every_isa[] = {Isa::avx512, Isa::avx2, Isa::sse2,
+                                    Isa::scalar};
 
 // Checks one run; reports a mismatch.
 inline void check_run(std::string_view input, Isa isa, size_t input_capacity,
