@@ -200,6 +200,26 @@ inline bool cut_at_end_of_input(BlockMasks &masks, ptrdiff_t &n) {
   return true;
 }
 
+// The line feeds of a block's mask: one instruction where the processor
+// has it (every one with AVX2 does); else a step per line feed, as lines
+// are seldom shorter than a few words, which costs less than a bit count
+// in the word.
+template <class Classifier> inline uint64_t count_line_feeds(uint64_t mask) {
+#if defined(__POPCNT__) || defined(__wasm__) || defined(__aarch64__)
+  constexpr bool instruction = true;
+#else
+  constexpr bool instruction = Classifier::isa == Isa::avx2;
+#endif
+  if constexpr (instruction) {
+    return static_cast<uint64_t>(__builtin_popcountll(mask));
+  } else {
+    uint64_t count = 0;
+    for (; mask != 0; mask &= mask - 1)
+      ++count;
+    return count;
+  }
+}
+
 template <class Classifier> class Engine;
 
 // The scan of each read, the engine's hot loop, compiled as a function of
@@ -336,12 +356,14 @@ void Engine<Classifier>::count_lines_to(size_t offset) {
   const unsigned char *at = input_ + counted_to_;
   const unsigned char *const to = input_ + offset;
   const unsigned char *const end = input_ + end_;
-  for (; to - at >= block_size && end - at >= classified_reach;
-       at += block_size)
-    // Lines are seldom shorter than a few words: a step per line feed
-    // costs less than a bit count where there is no instruction for it.
-    for (uint64_t each = Blocks::line_feeds(at); each != 0; each &= each - 1)
-      ++lines_counted_;
+  // A block at a time, the last one cut at `to`, where a whole block may
+  // be classified; the bytes after the last such one a byte at a time.
+  for (; at < to && end - at >= classified_reach; at += block_size) {
+    uint64_t line_feeds = Blocks::line_feeds(at);
+    if (to - at < block_size)
+      line_feeds &= below_bit(static_cast<int>(to - at));
+    lines_counted_ += count_line_feeds<Classifier>(line_feeds);
+  }
   for (; at < to; ++at)
     lines_counted_ += *at == line_feed ? 1 : 0;
   counted_to_ = offset;
