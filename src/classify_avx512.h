@@ -93,6 +93,17 @@ struct Avx512Classifier : Avx2Classifier {
   line_feeds(const unsigned char *at) {
     return equal(load_64(at), line_feed);
   }
+
+  // A register of 64 bytes to a step, in one loop: most lines go in its
+  // first step.
+  [[gnu::target("avx512f,avx512bw,avx2,bmi,bmi2")]] static void
+  copy(unsigned char *to, const unsigned char *from, size_t size) {
+    size_t k = 0;
+    do {
+      _mm512_storeu_si512(to + k, load_64(from + k));
+      k += 64;
+    } while (k < size);
+  }
 };
 
 // AVX-512BW and what the AVX2 engine needs, where the system saves and
