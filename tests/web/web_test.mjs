@@ -595,31 +595,60 @@ async function testLarge(browser) {
   }
 
   // The time table: a 64 MiB CR LF listing, from handing it over to the
-  // download ready, against the native program from file to file.
+  // download ready, in both read paths, against the browser's own floor
+  // (floor.html: every byte read by File.stream() and a blob made of as
+  // many bytes) and the native program from file to file; the runs
+  // alternate, median of 7. Reported, not checked: a time depends on the
+  // machine and its load.
   const crlf = path.join(work, "crlf.lst");
   writeListing(crlf, 64 * MiB, true);
-  const nativeTimes = [0, 1, 2].map(() => runNative(crlf, path.join(work, "crlf.native")));
-  console.log("time table (median of 3): input, read path, page, native, ratio, peak renderer memory, longest task");
+  const runs = 7;
+  const nativeTimes = [];
+  const floorContext = await browser.newContext();
+  const floorPage = await floorContext.newPage();
+  await floorPage.goto(pathToFileURL(path.join(path.dirname(new URL(import.meta.url).pathname), "floor.html")).href);
+  const ways = [];
   for (const [way, makeContext] of paths) {
     const before = await renderers(browser);
     const context = await makeContext(browser);
-    const page = await openPage(context);
-    const times = [];
-    let longest = 0;
-    for (let i = 0; i < 3; i++) {
-      await rewatch(page);
-      const state = await chooseFile(page, crlf, 300000);
-      const seen = await watched(page);
-      check(state === "done", `64 MiB CR LF listing, ${way}: the run ended ${state}`);
-      times.push(seen.seconds);
-      longest = Math.max(longest, seen.longest);
+    ways.push({ way, before, context, page: await openPage(context), times: [], longest: 0 });
+  }
+  const floors = { streamed: [], sliced: [] };
+  for (let i = 0; i < runs; i++) {
+    nativeTimes.push(runNative(crlf, path.join(work, "crlf.native")));
+    await floorPage.evaluate(() => (window.floor = null));
+    await floorPage.setInputFiles("#file", crlf);
+    const floor = await (await floorPage.waitForFunction(() => window.floor, null, { timeout: 120000 })).jsonValue();
+    floors.streamed.push(floor.streamed / 1000);
+    floors.sliced.push(floor.sliced / 1000);
+    for (const w of ways) {
+      await rewatch(w.page);
+      const state = await chooseFile(w.page, crlf, 300000);
+      const seen = await watched(w.page);
+      check(state === "done", `64 MiB CR LF listing, ${w.way}: the run ended ${state}`);
+      w.times.push(seen.seconds);
+      if (i === runs - 1) {
+        const t = JSON.parse(await w.page.evaluate(() => document.body.dataset.timing));
+        const [givenAt, readyAt] = await w.page.evaluate(() => [window.watched.givenAt, window.watched.readyAt].map((t) => t + performance.timeOrigin));
+        console.log(`  ${w.way}, last run: the module began ${(t.at - givenAt).toFixed(0)} ms after the file was given, ran ${t.ran.toFixed(0)} ms ` +
+          `(${t.waiting.toFixed(0)} ms waiting for slices, ${t.writing.toFixed(0)} ms handing the output on); the page had its result ` +
+          `${(t.finished - t.at - t.ran).toFixed(0)} ms after, and the download ${(readyAt - t.finished).toFixed(0)} ms after that`);
+      }
+      w.longest = Math.max(w.longest, seen.longest);
     }
-    const peak = await rendererPeak(browser, before);
-    const page_ = median(times);
-    const native = median(nativeTimes);
-    console.log(`  64 MiB CR LF, ${way}: ${page_.toFixed(3)} s, ${native.toFixed(3)} s, ${(page_ / native).toFixed(1)}x, ` +
-      `${peak ? `${(peak / MiB).toFixed(0)} MiB` : "unknown"}, ${longest.toFixed(0)} ms`);
-    await context.close();
+  }
+  await floorContext.close();
+  const floor = median(floors.streamed);
+  const native = median(nativeTimes);
+  console.log(`time table (median of ${runs}), 64 MiB CR LF: the browser's floor ${floor.toFixed(3)} s by File.stream() ` +
+    `(${median(floors.sliced).toFixed(3)} s by 8 MiB slices), the native program ${native.toFixed(3)} s`);
+  console.log("  read path, page, against the floor, against the native program, peak renderer memory, longest task");
+  for (const w of ways) {
+    const peak = await rendererPeak(browser, w.before);
+    const time = median(w.times);
+    console.log(`  ${w.way}: ${time.toFixed(3)} s, ${(time / floor).toFixed(2)}x, ${(time / native).toFixed(1)}x, ` +
+      `${peak ? `${(peak / MiB).toFixed(0)} MiB` : "unknown"}, ${w.longest.toFixed(0)} ms`);
+    await w.context.close();
   }
 }
 
