@@ -53,7 +53,7 @@ function begin(input) {
   start(input);
 }
 
-function startFiles(files) {
+function startFiles(files, handle = null) {
   if (!files || files.length === 0) {
     run?.stop(true);
     clearResult();
@@ -63,7 +63,7 @@ function startFiles(files) {
     return;
   }
   const replaced = run !== null;
-  begin({ file: files[0] });
+  begin({ file: files[0], handle });
   const notes = [];
   if (replaced) notes.push("The run before was stopped for this one.");
   if (files.length > 1)
@@ -191,16 +191,17 @@ $("go-form").addEventListener("submit", (event) => {
   if (view && line >= 1) view.goTo(line);
 });
 $("only-annotated").addEventListener("change", (event) => view?.showOnlyAnnotated(event.target.checked));
-$("find-form").addEventListener("submit", async (event) => {
-  event.preventDefault();
+// The next match of the Find box after the last one found (or the line at
+// the top of the view), or the one before it.
+async function findNext(backward = false) {
   const needle = $("find-text").value;
   if (!view || !needle) return;
   const shown = view;
-  const from = view.lastFound ?? view.currentLine() - 1;
+  const from = backward ? view.lastFound ?? view.currentLine() : view.lastFound ?? view.currentLine() - 1;
   $("find-result").textContent = "Searching\u2026";
   const found = await view.find(needle, from, (part) => {
     $("find-progress").textContent = `${Math.round(part * 100)}%`;
-  });
+  }, backward);
   $("find-progress").textContent = "";
   if (shown !== view || found < 0) return;
   view.lastFound = found || undefined;
@@ -209,6 +210,71 @@ $("find-form").addEventListener("submit", async (event) => {
     : `\u201c${needle}\u201d is not in the ${view.onlyAnnotated ? "annotated lines" : "listing"}.`;
   view.found = found ? { line: found, needle } : null;
   if (found) await view.goTo(found, false);
+}
+$("find-form").addEventListener("submit", (event) => {
+  event.preventDefault();
+  findNext(event.submitter?.id === "find-previous");
+});
+
+// The keys of the view, once there is one: Ctrl+F to the page's Find (the
+// browser's own find sees only the lines drawn), F3 and Shift+F3 to the
+// next and the previous match, Ctrl+G to Go to line; in the listing, N and
+// P to the next and the previous annotated line.
+document.addEventListener("keydown", (event) => {
+  if (!view || event.altKey) return;
+  const control = event.ctrlKey || event.metaKey;
+  const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+  if (control && !event.shiftKey && key === "f") {
+    event.preventDefault();
+    $("find-text").focus();
+    $("find-text").select();
+  } else if (key === "F3" && !control) {
+    event.preventDefault();
+    if ($("find-text").value) findNext(event.shiftKey);
+    else $("find-text").focus();
+  } else if (control && !event.shiftKey && key === "g") {
+    event.preventDefault();
+    $("go-line").focus();
+    $("go-line").select();
+  } else if (!control && (key === "n" || key === "p") && $("view").contains(event.target)) {
+    event.preventDefault();
+    const line = view.nextAnnotated(key === "p");
+    if (line) view.goTo(line);
+    else $("find-result").textContent = `There is no annotated line ${key === "p" ? "before" : "after"} line ${view.cursorLine().toLocaleString("en")}.`;
+  }
+});
+
+// A line anchor in the address (#L123): followed when the page is opened,
+// as soon as a run has made a view, and when it changes; the view keeps it
+// current.
+let anchorLine = lineOfAnchor(location.hash);
+function lineOfAnchor(hash) {
+  const line = /^#L(\d+)$/.exec(hash);
+  return line ? Number(line[1]) : 0;
+}
+function followAnchor() {
+  if (!view || !anchorLine) return;
+  view.goTo(anchorLine);
+  anchorLine = 0;
+}
+window.addEventListener("hashchange", () => {
+  anchorLine = lineOfAnchor(location.hash);
+  followAnchor();
+});
+
+// Run again: the same file (read afresh, from its handle where the drop
+// gave one) or the same pasted text.
+$("run-again").addEventListener("click", async () => {
+  if (!lastInput) return;
+  let input = lastInput;
+  if (input.handle) {
+    try {
+      input = { ...input, file: await (await input.handle).getFile() };
+    } catch {
+      // The file the drop gave stays.
+    }
+  }
+  begin(input);
 });
 $("find-text").addEventListener("input", () => {
   if (view) view.lastFound = undefined;
@@ -228,7 +294,11 @@ document.addEventListener("dragleave", (event) => {
 document.addEventListener("drop", (event) => {
   event.preventDefault();
   zone.classList.remove("over");
-  if (canRun) startFiles(event.dataTransfer.files);
+  // Where the browser gives the dropped file's handle, Run again reads
+  // the file as it is then, even when it was changed.
+  const handle = event.dataTransfer.items?.[0]?.getAsFileSystemHandle?.();
+  handle?.catch(() => {});
+  if (canRun) startFiles(event.dataTransfer.files, handle);
 });
 // Without the module nothing can run: no control that starts a run is
 // offered as if it could.

@@ -872,6 +872,8 @@ async function testControls(browser) {
   await page.waitForFunction(() => document.activeElement.classList.contains("line"));
   check(await page.evaluate(() => document.activeElement.dataset.line) === target, "a summary link: the focus is not on its line");
 
+  await exampleFeatures(page, listing, annotated);
+
   // The view of a large output: the line box, the search and the
   // annotated lines alone.
   state = await chooseFile(page, big, 300000);
@@ -957,6 +959,111 @@ async function testControls(browser) {
   check(await oldPage.evaluate(() => document.body.dataset.state) === "idle" && /lacks WebAssembly SIMD/.test(await oldPage.textContent("#error")),
     "without SIMD: a drop starts a run or hides the message");
   await old.close();
+}
+
+// On the example's run: the summary's JSON, every call site of an import,
+// the summary's filter, the keys, the line anchor and Run again.
+async function exampleFeatures(page, listing, annotated) {
+  const outputLines = annotated.toString("latin1").split("\r\n");
+  const { added } = exampleCounts();
+  const focusedLine = () => page.evaluate(() => Number(document.activeElement.dataset?.line ?? 0));
+
+  // The JSON: every import with every line that calls it; together they
+  // are the annotated lines, each once, and each ends in its import's name.
+  const [jsonDownload] = await Promise.all([page.waitForEvent("download"), page.click("#json")]);
+  check(jsonDownload.suggestedFilename() === "sample.summary.json", `the JSON is named ${jsonDownload.suggestedFilename()}`);
+  const imports = JSON.parse(fs.readFileSync(await jsonDownload.path(), "utf-8"));
+  const [csvDownload] = await Promise.all([page.waitForEvent("download"), page.click("#csv")]);
+  const csvRows = fs.readFileSync(await csvDownload.path(), "latin1").trim().split("\r\n").slice(1);
+  check(imports.length === csvRows.length && imports.every((e, i) =>
+    csvRows[i] === `${e.module},${e.ordinal},${e.name},${e.count},${e.lines[0]}` && e.lines.length === e.count &&
+    e.lines.every((line, k) => k === 0 || line > e.lines[k - 1]) &&
+    e.lines.every((line) => outputLines[line - 1].endsWith(` (${e.name === "(Unknown)" ? "Unknown" : e.name})`))),
+    `the JSON does not match the CSV, or its lines are not those of its imports: ${JSON.stringify(imports.slice(0, 2))}`);
+  const allLines = imports.flatMap((e) => e.lines).sort((a, b) => a - b);
+  check(allLines.length === added.size && allLines.every((line) => added.has(line)),
+    `the JSON's lines are not the annotated lines: ${allLines.length} of ${added.size}`);
+
+  // The filter: by module, and by name.
+  const shownModules = () => page.locator("#summary details.module:not([hidden]) > summary").allTextContents();
+  await page.fill("#summary-filter", "kernel");
+  const kernel = await shownModules();
+  check(kernel.length === 1 && kernel[0].startsWith("KERNEL:"), `the filter "kernel" shows ${kernel.join(" / ")}`);
+  const named = imports.find((e) => e.name !== "(Unknown)" && e.module !== "KERNEL");
+  await page.fill("#summary-filter", named.name.toLowerCase());
+  const rows = await page.locator("#summary details.module:not([hidden]) tbody tr:not(.sites) td:nth-child(2)").allTextContents();
+  check(rows.length >= 1 && rows.every((name) => name.toLowerCase().includes(named.name.toLowerCase())), `the filter "${named.name}" shows ${rows.join(", ")}`);
+  await page.fill("#summary-filter", "");
+  check((await shownModules()).length === new Set(imports.map((e) => e.module)).size, "an empty filter does not show every module again");
+
+  // Keys: Ctrl+F to Find, F3 and Shift+F3, Ctrl+G to Go to line; N and P
+  // in the listing to the next and previous annotated line.
+  await page.click("#view");
+  await page.keyboard.press("Control+F");
+  check(await page.evaluate(() => document.activeElement.id) === "find-text", "Ctrl+F does not go to the page's Find");
+  const needle = "user";
+  const holding = outputLines.map((line, i) => (line.toLowerCase().includes(needle) ? i + 1 : 0)).filter(Boolean);
+  await page.keyboard.type(needle);
+  const findWith = async (key) => {
+    await page.evaluate(() => (document.getElementById("find-result").textContent = ""));
+    await page.keyboard.press(key);
+    await page.waitForFunction(() => /found on line|is not in/.test(document.getElementById("find-result").textContent));
+    return Number((await page.textContent("#find-result")).match(/line ([\d,]+)/)?.[1].replaceAll(",", ""));
+  };
+  const first = await findWith("F3");
+  const second = await findWith("F3");
+  const back = await findWith("Shift+F3");
+  const after = (line) => holding.find((l) => l > line) ?? holding[0];
+  check(holding.includes(first) && second === after(first) && back === first,
+    `F3, F3, Shift+F3 for "${needle}" found lines ${first}, ${second}, ${back}; the lines holding it: ${holding.slice(0, 8).join(",")}`);
+  await page.keyboard.press("Control+G");
+  check(await page.evaluate(() => document.activeElement.id) === "go-line", "Ctrl+G does not go to the line box");
+  await page.fill("#go-line", "1");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => document.activeElement.dataset?.line === "1");
+  const annotatedLines = [...added].sort((a, b) => a - b);
+  const visits = [];
+  for (const key of ["n", "n", "p"]) {
+    await page.keyboard.press(key);
+    await page.waitForFunction((before) => Number(document.activeElement.dataset?.line) !== before, visits.at(-1) ?? 1);
+    visits.push(await focusedLine());
+  }
+  check(JSON.stringify(visits) === JSON.stringify([annotatedLines[0], annotatedLines[1], annotatedLines[0]]),
+    `N, N, P went to lines ${visits.join(", ")}, not ${annotatedLines.slice(0, 2).join(", ")}`);
+
+  // The line anchor follows the view; a page opened with one, or whose
+  // anchor changes, goes to its line.
+  await page.fill("#go-line", "30");
+  await page.click("#go-form button");
+  await page.waitForFunction(() => location.hash === "#L30", null, { timeout: 5000 }).catch(() => {});
+  check(await page.evaluate(() => location.hash) === "#L30", `after going to line 30 the address ends in ${await page.evaluate(() => location.hash)}`);
+  const anchored = await page.context().newPage();
+  await anchored.goto(`${pageURL}#L25`);
+  const anchoredState = await finishedRun(anchored, () => anchored.setInputFiles("#file-input", path.join(examplesDir, "sample.lst")));
+  await anchored.waitForFunction(() => document.activeElement.dataset?.line === "25", null, { timeout: 5000 }).catch(() => {});
+  check(anchoredState === "done" && await anchored.evaluate(() => document.activeElement.dataset?.line) === "25", "a page opened at #L25 does not go to line 25");
+  await anchored.evaluate(() => (location.hash = "#L40"));
+  await anchored.waitForFunction(() => document.activeElement.dataset?.line === "40", null, { timeout: 5000 }).catch(() => {});
+  check(await anchored.evaluate(() => document.activeElement.dataset?.line) === "40", "a new anchor #L40 does not go to line 40");
+
+  // Run again: the same file, the same output.
+  check(await anchored.locator("#run-again").isVisible(), "no Run again after a run");
+  const again = await finishedRun(anchored, () => anchored.click("#run-again"));
+  check(again === "done" && fs.readFileSync((await download(anchored)).file).equals(annotated), `Run again ended ${again}, or its output is not the example's`);
+  await anchored.close();
+
+  // A row's count opens the list of every line that calls it.
+  {
+    const calls = Array.from({ length: 20 }, (_, i) => (i % 3 === 0 ? "call far ptr imp KERNEL.3" : `mov ax,${i}`));
+    await dropBytes(page, "calls.lst", Buffer.from(calls.join("\r\n") + "\r\n", "latin1"));
+    const expected = calls.map((line, i) => (line.includes("imp") ? i + 1 : 0)).filter(Boolean);
+    await page.locator("#summary button.sites-toggle").click();
+    const sites = await page.locator("#summary tr.sites a.line-link").evaluateAll((as) => as.map((a) => Number(a.getAttribute("href").slice(2))));
+    check(JSON.stringify(sites) === JSON.stringify(expected), `the call sites of KERNEL.3: ${sites.join(",")}, not ${expected.join(",")}`);
+    check(await page.locator("#summary button.sites-toggle").getAttribute("aria-expanded") === "true", "the call sites' button is not marked expanded");
+    await page.locator("#summary tr.sites a.line-link").last().click();
+    check(await focusedLine() === expected.at(-1), "a call site's link does not put the focus on its line");
+  }
 }
 
 // Runs the example by paste and by drop and downloads it, recording every
@@ -1225,6 +1332,15 @@ async function accessibility(browser) {
       check(await chooseFile(page, path.join(examplesDir, "sample.lst")) === "done", "axe: the example did not run");
       await page.evaluate(() => document.querySelectorAll("#summary details").forEach((d) => (d.open = true)));
       await scan("after a run");
+      await page.fill("#find-text", "user");
+      await page.click("#find-next");
+      await page.waitForFunction(() => /found on line|is not in/.test(document.getElementById("find-result").textContent));
+      await page.fill("#summary-filter", "kernel");
+      await scan("after a search and with the summary filtered");
+      const calls = Array.from({ length: 20 }, (_, i) => (i % 3 === 0 ? "call far ptr imp KERNEL.3" : `mov ax,${i}`));
+      await dropBytes(page, "calls.lst", Buffer.from(calls.join("\r\n") + "\r\n", "latin1"));
+      await page.click("#summary button.sites-toggle");
+      await scan("with an import's call sites shown");
       await context.close();
     }
   }
