@@ -150,6 +150,37 @@ foreach(_ordnames_cpu IN LISTS ORDNAMES_CROSS_CPUS)
   endif()
 endforeach()
 
+# The programs of the Linux tarballs for other processors (ordnames_static,
+# linked statically), each built by itself for the target packages alone,
+# into cross/CPU-static/: the tests above use the builds with GoogleTest.
+set(ORDNAMES_TARBALL_CROSS_CPUS aarch64 CACHE STRING
+  "Processors other than this one to make a Linux tarball for")
+foreach(_ordnames_cpu IN LISTS ORDNAMES_TARBALL_CROSS_CPUS)
+  if(_ordnames_cpu STREQUAL CMAKE_SYSTEM_PROCESSOR)
+    continue() # the native build's own
+  endif()
+  find_program(ORDNAMES_CROSS_CXX_${_ordnames_cpu} ${_ordnames_cpu}-linux-gnu-g++)
+  if(ORDNAMES_CROSS_CXX_${_ordnames_cpu})
+    set(_ordnames_dir "${CMAKE_BINARY_DIR}/cross/${_ordnames_cpu}-static")
+    set(ORDNAMES_LINUX_${_ordnames_cpu}_PROGRAM "${_ordnames_dir}/static/ordnames")
+    ExternalProject_Add(ordnames_static_${_ordnames_cpu}
+      SOURCE_DIR "${PROJECT_SOURCE_DIR}"
+      BINARY_DIR "${_ordnames_dir}"
+      PREFIX "${CMAKE_BINARY_DIR}/cross/project-${_ordnames_cpu}-static"
+      CMAKE_ARGS
+        "-DCMAKE_TOOLCHAIN_FILE=${_ordnames_toolchain}"
+        "-DORDNAMES_CROSS_CPU=${_ordnames_cpu}"
+        -DCMAKE_BUILD_TYPE=Release
+        -DBUILD_TESTING=OFF
+        -DORDNAMES_SUB_BUILD=ON
+      BUILD_COMMAND ${_ordnames_make} ordnames_static
+      BUILD_ALWAYS ON
+      INSTALL_COMMAND ""
+      EXCLUDE_FROM_ALL ON
+      BUILD_BYPRODUCTS "${ORDNAMES_LINUX_${_ordnames_cpu}_PROGRAM}")
+  endif()
+endforeach()
+
 unset(_ordnames_toolchain)
 unset(_ordnames_make)
 unset(_ordnames_cpu)

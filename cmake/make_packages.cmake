@@ -32,6 +32,9 @@ if(ZIP AND NOT EXISTS "${ZIP}")
   if(NOT WIN64_MISSING)
     set(WIN64_MISSING "${reason}")
   endif()
+  if(NOT WIN32_MISSING)
+    set(WIN32_MISSING "${reason}")
+  endif()
   if(NOT DOS_MISSING)
     set(DOS_MISSING "${reason}")
   endif()
@@ -39,9 +42,11 @@ if(ZIP AND NOT EXISTS "${ZIP}")
     set(WEB_MISSING "${reason}")
   endif()
 endif()
-if(GROFF AND NOT EXISTS "${GROFF}" AND NOT DOS_MISSING)
-  set(DOS_MISSING "${GROFF} is gone (run cmake again)")
-endif()
+foreach(cpu IN LISTS TARBALL_CPUS)
+  if(TAR AND NOT EXISTS "${TAR}" AND NOT TARBALL_${cpu}_MISSING)
+    set(TARBALL_${cpu}_MISSING "${TAR} is gone (run cmake again)")
+  endif()
+endforeach()
 
 file(REMOVE_RECURSE "${OUT}" "${WORK}")
 file(MAKE_DIRECTORY "${OUT}" "${WORK}")
@@ -105,31 +110,73 @@ else()
   endif()
 endif()
 
+# The Linux tarballs, as release tarballs of command-line tools are laid
+# out: one folder ordnames-VERSION-CPU-linux/ holding the static program,
+# its man page (with the version in its footer), README.md and LICENSE.
+# The program and the folder get mode 755, the rest 644; GNU tar writes
+# the entries in sorted order, owned by root, with the time
+# SOURCE_DATE_EPOCH, and gzip -n keeps no name or time.
+foreach(cpu IN LISTS TARBALL_CPUS)
+  set(tarball "${TARBALL_${cpu}}")
+  if(TARBALL_${cpu}_MISSING)
+    message(STATUS "ordnames: left out ${tarball}: ${TARBALL_${cpu}_MISSING}")
+    continue()
+  endif()
+  set(top "ordnames-${VERSION}-${cpu}-linux")
+  set(stage "${WORK}/${top}.files")
+  file(MAKE_DIRECTORY "${stage}/${top}")
+  file(COPY_FILE "${TARBALL_${cpu}_PROGRAM}" "${stage}/${top}/ordnames")
+  file(COPY_FILE "${MAN_PAGE}" "${stage}/${top}/ordnames.1")
+  file(COPY_FILE "${README}" "${stage}/${top}/README.md")
+  file(COPY_FILE "${LICENSE}" "${stage}/${top}/LICENSE")
+  foreach(entry "${top}" "${top}/ordnames")
+    file(CHMOD "${stage}/${entry}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+      GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endforeach()
+  foreach(entry ordnames.1 README.md LICENSE)
+    file(CHMOD "${stage}/${top}/${entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  endforeach()
+  run("tar of ${tarball}" "${stage}" "${TAR}" --create --file "${WORK}/${top}.tar"
+    --format=gnu --sort=name --owner=0 --group=0 --numeric-owner
+    "--mtime=@$ENV{SOURCE_DATE_EPOCH}" "${top}")
+  if(ok)
+    execute_process(COMMAND "${GZIP}" -9n -c "${WORK}/${top}.tar"
+      OUTPUT_FILE "${OUT}/${tarball}" RESULT_VARIABLE status)
+    if(status EQUAL 0)
+      list(APPEND made "${tarball}")
+    else()
+      set(errors "${errors}\n  gzip of ${tarball}: ${status}")
+    endif()
+  endif()
+endforeach()
+
 # program_zip(ZIP MISSING PROGRAM NAME README): a program as NAME and two
-# DOS text files, README.TXT and LICENSE.TXT, side by side in OUT/ZIP;
-# left out with a message when MISSING says why.
+# DOS text files, README.TXT and LICENSE.TXT, side by side in one folder
+# named after the zip, in OUT/ZIP; left out with a message when MISSING
+# says why.
 function(program_zip zip missing program name readme)
   if(missing)
     message(STATUS "ordnames: left out ${zip}: ${missing}")
     return()
   endif()
   set(stage "${WORK}/${zip}.files")
-  file(MAKE_DIRECTORY "${stage}")
-  file(COPY_FILE "${program}" "${stage}/${name}")
-  file(COPY_FILE "${readme}" "${stage}/README.TXT")
-  file(COPY_FILE "${TEXT}/LICENSE.TXT" "${stage}/LICENSE.TXT")
+  string(REGEX REPLACE "\\.zip$" "" top "${zip}")
+  file(MAKE_DIRECTORY "${stage}/${top}")
+  file(COPY_FILE "${program}" "${stage}/${top}/${name}")
+  file(COPY_FILE "${readme}" "${stage}/${top}/README.TXT")
+  file(COPY_FILE "${TEXT}/LICENSE.TXT" "${stage}/${top}/LICENSE.TXT")
   zip_tree("${zip}" "${stage}")
   set(made ${made} PARENT_SCOPE)
   set(errors "${errors}" PARENT_SCOPE)
 endfunction()
 
-# The Windows zip and the web zip.
+# The Windows zips and the web zip.
 program_zip("${WIN64_ZIP}" "${WIN64_MISSING}" "${WIN64_EXE}" ordnames.exe "${TEXT}/README.TXT")
+program_zip("${WIN32_ZIP}" "${WIN32_MISSING}" "${WIN32_EXE}" ordnames.exe "${TEXT}/win32/README.TXT")
 program_zip("${WEB_ZIP}" "${WEB_MISSING}" "${WEB_PAGE}" ordnames.html "${TEXT}/web/README.TXT")
 
-# The FreeDOS package. The manual is the man page as plain text: groff's
-# ASCII output without bold, underline or overstrike, filled to 78
-# columns (the unfilled examples reach 80), with CR LF line ends.
+# The FreeDOS package, with the manual written for DOS
+# (packaging/dos/ORDNAMES.TXT.in).
 if(DOS_MISSING)
   message(STATUS "ordnames: left out ${DOS_ZIP}: ${DOS_MISSING}")
 else()
@@ -138,18 +185,10 @@ else()
   file(COPY_FILE "${TEXT}/ORDNAMES.LSM" "${stage}/APPINFO/ORDNAMES.LSM")
   file(COPY_FILE "${DOS_COM}" "${stage}/BIN/ORDNAMES.COM")
   file(COPY_FILE "${TEXT}/LICENSE.TXT" "${stage}/DOC/ORDNAMES/LICENSE.TXT")
-  execute_process(COMMAND "${GROFF}" -man -Tascii -P-cbou -rLL=78n "${MAN_PAGE}"
-    RESULT_VARIABLE status OUTPUT_VARIABLE manual ERROR_VARIABLE problems)
-  if(NOT status EQUAL 0 OR problems)
-    message("${problems}")
-    set(errors "${errors}\n  groff on ${MAN_PAGE}: ${status}")
-  else()
-    string(REPLACE "\n" "\r\n" manual "${manual}")
-    file(WRITE "${stage}/DOC/ORDNAMES/ORDNAMES.TXT" "${manual}")
-    # -k: names and attributes as DOS keeps them, the entries marked as
-    # made under DOS.
-    zip_tree("${DOS_ZIP}" "${stage}" -k)
-  endif()
+  file(COPY_FILE "${TEXT}/ORDNAMES.TXT" "${stage}/DOC/ORDNAMES/ORDNAMES.TXT")
+  # -k: names and attributes as DOS keeps them, the entries marked as
+  # made under DOS.
+  zip_tree("${DOS_ZIP}" "${stage}" -k)
 endif()
 
 file(REMOVE_RECURSE "${WORK}")

@@ -6,6 +6,7 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(ORDNAMES_MINGW_TRIPLET x86_64-w64-mingw32)
 set(CMAKE_CXX_COMPILER ${ORDNAMES_MINGW_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER ${ORDNAMES_MINGW_TRIPLET}-windres)
 
 # Headers and libraries come from the cross toolchain alone; programs run
 # during the build come from the host.

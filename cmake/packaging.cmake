@@ -114,6 +114,7 @@ if(TARGET ordnames)
   # target ordnames alone makes both, so that an install after it works.
   add_dependencies(ordnames ordnames_compressed_docs)
 
+  include(cmake/uninstall.cmake) # before the first install rule
   set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   install(TARGETS ordnames RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
@@ -207,6 +208,16 @@ if(BUILD_TESTING)
         "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}" "${PROJECT_VERSION}"
         ${_ordnames_com})
     unset(_ordnames_com)
+    # The program's package note, which readelf -n shows.
+    add_test(NAME package_note
+      COMMAND bash "${PROJECT_SOURCE_DIR}/tests/package_tar_test.sh" note
+        "$<TARGET_FILE:ordnames>" "${PROJECT_VERSION}" deb)
+    set_tests_properties(package_note PROPERTIES SKIP_RETURN_CODE 77)
+    find_program(ORDNAMES_READELF readelf)
+    mark_as_advanced(ORDNAMES_READELF)
+    if(NOT ORDNAMES_READELF)
+      ordnames_summary_skips(package_note "readelf not found" binutils UNTIL_FOUND readelf)
+    endif()
     # cpack runs the build's install step too; keep the two apart.
     set_tests_properties(package_install PROPERTIES
       SKIP_RETURN_CODE 77 RESOURCE_LOCK ordnames_install)

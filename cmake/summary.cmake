@@ -140,7 +140,13 @@ function(ordnames_print_summary)
   get_property(lines GLOBAL PROPERTY ORDNAMES_SUMMARY_LINES)
   get_property(reasons GLOBAL PROPERTY ORDNAMES_SUMMARY_SKIP_REASONS)
   string(REPLACE ";" ", " built "${built}")
-  set(summary "ordnames: builds ${built}\n")
+  # What the two usual builds make: the whole tree (the target all), and
+  # the program alone (--target ordnames), which also makes its man page.
+  set(summary "ordnames: builds ${built} (cmake --build, the target all)\n")
+  if(TARGET ordnames)
+    string(APPEND summary
+      "ordnames: cmake --build --target ordnames builds the program ordnames and its man page alone\n")
+  endif()
   foreach(line IN LISTS lines)
     string(APPEND summary "ordnames: ${line}\n")
   endforeach()

@@ -112,7 +112,7 @@ else()
 
   # The script's parts, in the order they are joined (web/common.js says
   # what each holds).
-  set(_ordnames_page_scripts common sources run summary view controls)
+  set(_ordnames_page_scripts common sources callsites run summary view findprevious controls keys anchor)
   set(_ordnames_page_parts
     "${PROJECT_SOURCE_DIR}/web/page.html.in"
     "${PROJECT_SOURCE_DIR}/web/page.css")
@@ -153,7 +153,7 @@ if(BUILD_TESTING)
   if(TARGET ordnames)
     set(_ordnames_native "$<TARGET_FILE:ordnames>")
   endif()
-  foreach(_ordnames_mode cases controls large streaming offline screens)
+  foreach(_ordnames_mode cases controls large streaming offline screens features)
     if(_ordnames_no_page)
       add_test(NAME web_${_ordnames_mode}
         COMMAND bash -c "echo 'skipped: no ordnames.html: ${_ordnames_no_page}'; exit 77")
@@ -166,7 +166,8 @@ if(BUILD_TESTING)
     endif()
     set_tests_properties(web_${_ordnames_mode} PROPERTIES SKIP_RETURN_CODE 77)
   endforeach()
-  set(_ordnames_web_tests web_cases web_controls web_large web_streaming web_offline web_screens)
+  set(_ordnames_web_tests web_cases web_controls web_large web_streaming web_offline web_screens
+    web_features)
   find_program(ORDNAMES_CHROMIUM NAMES chromium chromium-browser)
   find_program(ORDNAMES_NODE node)
   mark_as_advanced(ORDNAMES_CHROMIUM ORDNAMES_NODE)
@@ -197,5 +198,6 @@ if(BUILD_TESTING)
   endif()
   unset(_ordnames_native)
   unset(_ordnames_mode)
+  include("${PROJECT_SOURCE_DIR}/tests/wasm/tests.cmake")
 endif()
 unset(_ordnames_no_page)

@@ -1,6 +1,10 @@
-// Assumptions that code relies on, made loud: where one fails, a debug
-// build stops (a trap) and a constant evaluation does not compile. A
-// release build pays nothing for them.
+// The one form of what the code assumes: a condition that holds by how
+// the code is built, which no input can break. A debug build and the
+// sanitizer build check it, and stop (a trap) where it fails; a constant
+// evaluation that breaks it does not compile. A release build neither
+// checks it nor tells the compiler that it holds: a mistake there is a
+// wrong result at worst, never undefined behaviour the optimiser builds
+// on. What the compiler can prove is a static_assert instead.
 #pragma once
 
 constexpr void assume_that(bool holds) {

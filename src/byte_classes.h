@@ -23,8 +23,40 @@ inline constexpr unsigned char carriage_return = '\r';
 inline constexpr unsigned char end_of_file_byte = 0x1a; // Ctrl-Z ends DOS text
 
 // The marker: only a line that holds it is searched for module names.
-inline constexpr unsigned char marker[] = {'i', 'm', 'p'};
-inline constexpr ptrdiff_t marker_length = sizeof marker;
+// The program's is "imp"; a test build names another (ORDNAMES_MARKER, a
+// string literal), to run the filter with markers of every length.
+#if defined(ORDNAMES_MARKER)
+inline constexpr char marker_text[] = ORDNAMES_MARKER;
+#else
+inline constexpr char marker_text[] = "imp";
+#endif
+inline constexpr ptrdiff_t marker_length = sizeof marker_text - 1;
+
+struct MarkerBytes {
+  unsigned char bytes[marker_length];
+};
+constexpr MarkerBytes marker_bytes_of(const char (&text)[marker_length + 1]) {
+  MarkerBytes built{};
+  for (ptrdiff_t k = 0; k < marker_length; ++k)
+    built.bytes[k] = static_cast<unsigned char>(text[k]);
+  return built;
+}
+inline constexpr MarkerBytes marker_bytes = marker_bytes_of(marker_text);
+inline constexpr const unsigned char (&marker)[marker_length] =
+    marker_bytes.bytes;
+
+// A marker lies within a line: it holds no line feed, Ctrl-Z or CR (a CR
+// before a line feed is not the line's).
+constexpr bool marker_is_line_text() {
+  bool text = marker_length >= 1;
+  for (const unsigned char c : marker)
+    text =
+        text && c != line_feed && c != carriage_return && c != end_of_file_byte;
+  return text;
+}
+static_assert(marker_is_line_text(),
+              "the marker is 1 byte or more, none of them a line feed, a CR "
+              "or Ctrl-Z");
 
 inline constexpr ptrdiff_t block_size = 64;
 // What `classify` reads of a block and after it: the marker test reads
@@ -88,6 +120,31 @@ inline ptrdiff_t classifiable(const unsigned char *at, const unsigned char *end,
       }
     }
   return n < block_size ? n : block_size;
+}
+
+// Nibble tables for a class of bytes: `low[b & 15] & high[b >> 4]` is
+// non-zero for exactly the bytes of the class, each distinct high nibble
+// among them owning one bit. A vector byte shuffle looks both up, for 32
+// bytes at once. Exact while the class has at most eight high nibbles.
+struct NibbleTables {
+  unsigned char low[16];
+  unsigned char high[16];
+  int high_nibbles; // how many distinct ones: the bits used
+};
+
+constexpr NibbleTables nibble_tables_of(const unsigned char *bytes, int count) {
+  NibbleTables tables{};
+  int bit_of_high[16] = {};
+  for (int k = 0; k < count; ++k) {
+    const int high = bytes[k] >> 4;
+    if (bit_of_high[high] == 0)
+      bit_of_high[high] = 1 << tables.high_nibbles++;
+    if (tables.high_nibbles > 8)
+      return tables; // each user asserts against this
+    tables.high[high] = static_cast<unsigned char>(bit_of_high[high]);
+    tables.low[bytes[k] & 15] |= static_cast<unsigned char>(bit_of_high[high]);
+  }
+  return tables;
 }
 
 // The bits below bit `k` (0 to 63), and those from it on.
@@ -161,8 +218,9 @@ concept HasFindEnd = requires(const unsigned char *&p) {
   Classifier::find_end(p, p);
 };
 template <class Classifier>
-concept HasSkipPlain = requires(const unsigned char *p) {
-  Classifier::skip_plain(p, p);
+concept HasSkipPlain = requires(const unsigned char *p,
+                                const NibbleTables &wanted) {
+  Classifier::skip_plain(p, p, wanted);
 };
 template <class Classifier>
 concept HasLineFeeds = requires(const unsigned char *p) {
@@ -186,14 +244,15 @@ template <class Classifier> struct Blocks {
     else
       return plain_blocks::find_end<Classifier>(at, last);
   }
-  // In a long line, the first block from `at` on, of those that start at
-  // `last` or before, that holds a byte that matters there: a line end, a
-  // marker or the first byte of a name. Without a way of its own to find
-  // them, none is passed.
+  // The first block from `at` on, of those that start at `last` or
+  // before, that holds a byte of the class `wanted` (in a long line, the
+  // bytes that matter there). Without a way of its own to find them, none
+  // is passed.
   static const unsigned char *skip_plain(const unsigned char *at,
-                                         const unsigned char *last) {
+                                         const unsigned char *last,
+                                         const NibbleTables &wanted) {
     if constexpr (HasSkipPlain<Classifier>)
-      return Classifier::skip_plain(at, last);
+      return Classifier::skip_plain(at, last, wanted);
     else
       return at;
   }

@@ -5,8 +5,7 @@
 
 #if defined(__x86_64__)
 #include "byte_classes.h"
-#include "line_search.h"
-#include "name_index.h"
+#include "isa.h"
 #include "splat.h"
 
 #include <immintrin.h>
@@ -27,24 +26,6 @@ constexpr ClassSplats build_class_splats() {
 }
 
 inline constexpr ClassSplats class_splats = build_class_splats();
-
-// The bytes that matter within a long line: those that end it or the
-// input, begin the marker, or begin a module name. A block without any of
-// them needs neither the scan nor the name search, and one pair of nibble
-// lookups finds them.
-constexpr name_index::NibbleTables build_plain_tables() {
-  unsigned char bytes[3 + name_index::max_modules] = {
-      line_feed, end_of_file_byte, marker[0]};
-  int count = 3;
-  for (int k = 0; k < name_index::search_index.first_byte_count; ++k)
-    bytes[count++] = name_index::search_index.first_bytes[k];
-  return name_index::nibble_tables_of(bytes, count);
-}
-
-inline constexpr name_index::NibbleTables plain_tables = build_plain_tables();
-static_assert(plain_tables.high_nibbles <= 8,
-              "the bytes that matter in a long line have at most eight "
-              "distinct high nibbles, one bit each in a byte-wide table");
 
 struct Avx2Classifier {
   static constexpr Isa isa = Isa::avx2;
@@ -132,11 +113,12 @@ struct Avx2Classifier {
   }
 
   // The first block from `at` on, of those that start at `last` or
-  // before, that holds a byte that matters in a long line.
+  // before, that holds a byte of the class `wanted`.
   [[gnu::target("avx2")]] static const unsigned char *
-  skip_plain(const unsigned char *at, const unsigned char *last) {
-    const __m256i low_table = nibble_table(plain_tables.low);
-    const __m256i high_table = nibble_table(plain_tables.high);
+  skip_plain(const unsigned char *at, const unsigned char *last,
+             const NibbleTables &wanted) {
+    const __m256i low_table = nibble_table(wanted.low);
+    const __m256i high_table = nibble_table(wanted.high);
     for (; at <= last; at += block_size) {
       const __m256i any =
           _mm256_or_si256(nibble_classes(load(at), low_table, high_table),

@@ -15,7 +15,7 @@
 #pragma once
 
 #include "byte_classes.h"
-#include "line_search.h"
+#include "isa.h"
 
 template <class Ops, Isa line_rule> struct LaneClassifier {
   using Vector = typename Ops::Vector;

@@ -12,7 +12,7 @@
 
 #include "byte_classes.h"
 #include "bytes.h"
-#include "line_search.h"
+#include "isa.h"
 #include "splat.h"
 
 namespace word_classes {
@@ -28,7 +28,8 @@ constexpr bool below_high_bytes() {
     below = below && c < 0x80;
   return below;
 }
-static_assert(below_high_bytes());
+static_assert(below_high_bytes(),
+              "the line end, Ctrl-Z and the marker are bytes below 0x80");
 
 // A line feed and a Ctrl-Z differ in one bit: with it cleared, one test
 // finds both.

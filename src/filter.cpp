@@ -19,6 +19,7 @@
 //                that count (buffer_slack.h).
 #include "filter.h"
 
+#include "assumption.h"
 #include "buffer_slack.h"
 #include "byte_classes.h"
 #include "bytes.h"
@@ -65,21 +66,16 @@ constexpr bool built_for_size = false;
 // The input buffer keeps one byte in front of the text, never a CR, so
 // that the byte before any line feed can be read.
 constexpr size_t guard_bytes = 1;
+// A long line goes on through the smallest buffers only where each of its
+// pieces passes the bytes the scan holds back for a marker that runs on.
+static_assert(minimum_buffer_capacity - guard_bytes >=
+                  static_cast<size_t>(marker_length),
+              "the smallest input buffer holds more than the bytes held "
+              "back for a marker");
 
 template <class Classifier>
 constexpr bool copies_within_slack = Classifier::copy_overrun <=
                                      static_cast<ptrdiff_t>(word_slack);
-
-void require(bool holds) {
-  if (!holds)
-    __builtin_trap();
-}
-
-// What holds by construction, told to the compiler and to the analysers.
-inline void assume(bool holds) {
-  if (!holds)
-    __builtin_unreachable();
-}
 
 // Where the text of a line that the line feed `lf` ends stops: a CR just
 // before the line feed belongs to the line end.
@@ -217,8 +213,11 @@ public:
         slack_(has_slack(buffers.input_capacity) ? word_slack : 0),
         output_(streams, buffers.output, buffers.output_capacity),
         word_copies_(slack_ != 0 && output_.has_slack()) {
-    require(buffers.input_capacity >= minimum_buffer_capacity &&
-            buffers.output_capacity >= minimum_buffer_capacity);
+    // Buffers below the minimum are the caller's mistake, refused in
+    // every build.
+    if (buffers.input_capacity < minimum_buffer_capacity ||
+        buffers.output_capacity < minimum_buffer_capacity)
+      __builtin_trap();
     input_[-1] = 0;
   }
 
@@ -471,7 +470,8 @@ Engine<Classifier>::line_end_from(const unsigned char *from,
         continue;
       }
       if (line_.long_line) {
-        const unsigned char *const busy = Blocks::skip_plain(from, last);
+        const unsigned char *const busy =
+            Blocks::skip_plain(from, last, name_index::long_line_bytes);
         if (busy != from) {
           if (input_ + line_.plain_to != from)
             line_.plain_from = static_cast<size_t>(from - input_);
@@ -533,7 +533,7 @@ template <bool with_bare, class Sink>
 inline Walk Engine<Classifier>::walk(Sink &sink, const unsigned char *at,
                                      const BlockMasks &masks,
                                      BlockMasks &next) {
-  assume(at != nullptr && pending_ != nullptr);
+  assume_that(at != nullptr && pending_ != nullptr);
   const unsigned char *pending = pending_;
   const unsigned char *start = nullptr; // of the line under way, once known
   // Held here, so that the writes to the output do not reload them.
@@ -779,8 +779,16 @@ template <class Classifier> void Engine<Classifier>::write_long_line_piece() {
     search_.start_line();
     line_.long_line = true;
   }
+  // The piece ends no later than the search's held-back bytes past where
+  // the scan stopped: the bytes after that, which may begin the marker,
+  // are scanned with the next piece.
+  const unsigned char *const scanned = input_ + line_.scanned;
+  const unsigned char *const piece_end =
+      end_ - line_.scanned > LineSearch::held_back
+          ? scanned + LineSearch::held_back
+          : input_ + end_;
   const unsigned char *kept = search_.search(
-      input_, input_ + end_, false, slack_ != 0, Classifier::isa, plain_run());
+      input_, piece_end, false, slack_ != 0, Classifier::isa, plain_run());
   output_.put(input_, static_cast<size_t>(kept - input_));
   line_.start = static_cast<size_t>(kept - input_);
 }

@@ -12,7 +12,7 @@
 // and carries across pieces what the rule needs (which names have
 // occurred, numbers being read). With AVX2, a short line is annotated
 // inline in the engine: the search's first two steps at once, and where
-// they find just one place, its confirm and ordinal straight away.
+// they find just one place, its confirm and ordinals straight away.
 #pragma once
 
 #include "module_directory.h"
@@ -88,21 +88,25 @@ annotate_line<Isa::avx2>(const unsigned char *begin, const unsigned char *end,
   starts &= name_search::first_places(length, short_line);
   if (starts == 0)
     return no_annotation;
-  if (!index.one_name_per_place || (starts & (starts - 1)) != 0)
+  if ((starts & (starts - 1)) != 0)
     return annotate_places_avx2(starts, begin, end, loadable, memo);
+  // All the names that stand at the one place first occur there; their
+  // ordinals in directory order, until one is not 0.
   const unsigned char *at = begin + __builtin_ctzll(starts);
-  const name_index::ModuleSet modules = Finder::names_at(at, end);
-  if (modules == 0)
-    return no_annotation;
-  const int module = __builtin_ctz(modules);
-  int16_t ordinal;
-  const unsigned char *name_end = at + index.names[module].length;
-  if (!ordinals::quick_ordinal(name_end, end, ordinal))
-    ordinal = ordinal_after_avx2(name_end, end, loadable);
-  if (ordinal == 0)
-    return no_annotation;
-  return lookup::annotation_in<Isa::avx2>(static_cast<int16_t>(module), ordinal,
-                                          memo);
+  for (name_index::ModuleSet modules = Finder::names_at(at, end); modules != 0;
+       modules &= static_cast<name_index::ModuleSet>(modules - 1)) {
+    const int module = __builtin_ctz(modules);
+    int16_t ordinal;
+    const unsigned char *name_end = at + index.names[module].length;
+    if (!ordinals::quick_ordinal(name_end, end, ordinal))
+      ordinal = ordinal_after_avx2(name_end, end, loadable);
+    if (ordinal != 0)
+      return lookup::annotation_in<Isa::avx2>(static_cast<int16_t>(module),
+                                              ordinal, memo);
+    if constexpr (index.one_name_per_place)
+      break;
+  }
+  return no_annotation;
 }
 #endif
 

@@ -15,8 +15,6 @@ constexpr bool all_rows_valid() {
 static_assert(all_rows_valid(),
               "rows of ordinals from 1 in strictly ascending order, each "
               "name 1 to name_copy_size bytes");
-static_assert(module_count == 13 && row_count == 1024,
-              "the tables hold 1024 names in 13 modules");
 static_assert(module_count <= INT8_MAX, "Annotation::module is 8 bits wide");
 
 // The bytes of all names, each with its length before it and its

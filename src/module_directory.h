@@ -1,41 +1,23 @@
 // The modules a listing is searched for, their ordinal-to-name rows, and
 // the lookup of a name by ordinal. All of it is constant data built into
-// the program at compile time from one list, `module_list`:
-// nothing is allocated or initialised at run time. Adding a module takes
-// an entry there and a table source in tables/.
+// the program at compile time from one list, `module_list`
+// (tables/modules.h): nothing is allocated or initialised at run time.
+// Adding a module takes an entry there and its table in tables/.
 #pragma once
 
 #include "assumption.h"
-#include "tables/gdi.h"
-#include "tables/kernel.h"
-#include "tables/small_modules.h"
-#include "tables/user.h"
+#include "isa.h"
+
+// The list: the program's, or a test build's own (ORDNAMES_MODULE_LIST
+// names a header that defines `module_list` as tables/modules.h does).
+#if defined(ORDNAMES_MODULE_LIST)
+#include ORDNAMES_MODULE_LIST
+#else
+#include "tables/modules.h"
+#endif
 
 #include <stddef.h>
 #include <stdint.h>
-
-// The modules, in the order in which a line is searched, with their rows.
-// clang-format off
-inline constexpr tables::ListedModule module_list[] = {
-    {tables::gdi, "GDI"},
-    {tables::kernel, "KERNEL"},
-    {tables::user, "USER"},
-    {tables::lzexpand, "LZEXPAND"},
-    {tables::wifeman, "WIFEMAN"},
-    {tables::win87em, "WIN87EM"},
-    {tables::winnls, "WINNLS"},
-    {tables::beep, "BEEP"},
-    {tables::comm, "COMM"},
-    {tables::egcn4, "EGCN4"},
-    {tables::keyboard, "KEYBOARD"},
-    {tables::mouse, "MOUSE"},
-    {tables::system, "SYSTEM"},
-};
-// clang-format on
-
-// The instruction set a run uses, chosen once for the whole run: AVX2 or
-// SSE2 where the processor has them, plain code everywhere else.
-enum class Isa : uint8_t { avx2, sse2, scalar };
 
 inline constexpr int16_t module_count =
     sizeof module_list / sizeof module_list[0];

@@ -1,9 +1,8 @@
 // Finding module names with AVX2, 32 places of a line at a time: where a
-// name may begin, and which names stand at a place. Where the names suit
-// it (name_index::Index::pairs), a place is a byte that is the first byte
-// of some name with that name's second byte after it (the pair filter);
-// otherwise any byte that begins a name. The tables are built at compile
-// time from the index.
+// name may begin, and which names stand at a place. A place is a byte
+// that is the first byte of some name with the bytes after it that some
+// name that begins with it has (the pair filter, name_index::pairs_fit).
+// The tables are built at compile time from the index.
 #pragma once
 
 #if defined(__x86_64__)
@@ -35,39 +34,28 @@ constexpr Splat doubled(const unsigned char (&entries)[16]) {
 struct PairTables {
   Splat first_low;
   Splat first_high;
-  Splat second_low[2];
+  Splat after_low[name_index::max_pair_ways][2][2];
   Splat second_high;
   Splat nibble;
 };
 
 template <const auto &index> constexpr PairTables build_pair_tables() {
-  const name_index::NibbleTables first =
-      name_index::nibble_tables_of(index.first_bytes, index.first_byte_count);
-  return {doubled(first.low),
-          doubled(first.high),
-          {doubled(index.second_low[0]), doubled(index.second_low[1])},
-          splat_of(index.high_nibbles[1]),
-          splat_of(0x0f)};
-}
-
-template <const auto &index>
-inline constexpr PairTables pair_tables = build_pair_tables<index>();
-
-// Each first byte of a name across a vector, for a list of names that the
-// pair filter does not suit.
-struct FirstByteSplats {
-  Splat of[name_index::max_modules];
-};
-
-template <const auto &index> constexpr FirstByteSplats build_first_splats() {
-  FirstByteSplats built{};
-  for (int k = 0; k < index.first_byte_count; ++k)
-    built.of[k] = splat_of(index.first_bytes[k]);
+  const NibbleTables first =
+      nibble_tables_of(index.first_bytes, index.first_byte_count);
+  PairTables built{doubled(first.low),
+                   doubled(first.high),
+                   {},
+                   splat_of(index.high_nibbles[1]),
+                   splat_of(0x0f)};
+  for (int w = 0; w < index.ways; ++w)
+    for (int k = 0; k < 2; ++k)
+      for (int row = 0; row < 2; ++row)
+        built.after_low[w][k][row] = doubled(index.after_low[w][k][row]);
   return built;
 }
 
 template <const auto &index>
-inline constexpr FirstByteSplats first_splats = build_first_splats<index>();
+inline constexpr PairTables pair_tables = build_pair_tables<index>();
 
 // The names of each group as the confirm compares them, four lanes at
 // once: their words and masks, and the modules of each set of lanes that
@@ -156,6 +144,17 @@ inline constexpr NameEnds name_ends = ends_of(index.names[M].length);
 // The finder: 32 places a step, which loads `reach` bytes from the step's
 // start.
 template <const auto &index> struct Finder {
+  static_assert(index.pairs,
+                "the pair filter needs every name 2 bytes or more, first "
+                "bytes whose nibble sums differ or that are of at most two "
+                "high nibbles (one row of tables each), and at most "
+                "max_pair_ways prefixes after one first byte");
+  static_assert(index.ways >= 1);
+  static_assert(nibble_tables_of(index.first_bytes, index.first_byte_count)
+                        .high_nibbles <= 8,
+                "the first bytes have at most eight high nibbles, one bit "
+                "each in a byte-wide table");
+
   static constexpr ptrdiff_t width = 32;
   static constexpr ptrdiff_t reach =
       width + static_cast<ptrdiff_t>(word_size) - 1;
@@ -165,21 +164,26 @@ template <const auto &index> struct Finder {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
   }
 
-  // The places among the 32 at `at` where a name may begin.
-  [[gnu::target("avx2")]] static uint64_t starts(const unsigned char *at) {
-    if constexpr (index.pairs)
-      return name_pairs(at);
+  // For each byte, by its key and, where the keys are low nibbles, its
+  // row (`row_1`), the byte a way's table says must follow it.
+  [[gnu::target("avx2")]] static __m256i after(const Splat (&rows)[2],
+                                               __m256i key, __m256i row_1) {
+    if constexpr (index.summed)
+      return _mm256_shuffle_epi8(vector_of(rows[0]), key);
     else
-      return first_bytes(at);
+      return _mm256_blendv_epi8(_mm256_shuffle_epi8(vector_of(rows[0]), key),
+                                _mm256_shuffle_epi8(vector_of(rows[1]), key),
+                                row_1);
   }
 
-  // The places that begin a name's first two bytes: the low and the high
-  // nibble of each byte look up bit sets in two tables, which meet only
-  // for first bytes, and two more tables give the second byte that must
-  // follow. 33 bytes are loaded. The bytes repeated across a vector are
-  // read through opaque(), so that the compares take them from memory
-  // rather than building them in registers.
-  [[gnu::target("avx2")]] static uint64_t name_pairs(const unsigned char *at) {
+  // The places among the 32 at `at` that begin a name's first bytes
+  // (index.prefix of them): the low and the high nibble of each byte look
+  // up bit sets in two tables, which meet only for first bytes, and the
+  // tables of each way and byte after, by the first byte's key, give the
+  // byte that must follow. Up to 34 bytes are loaded. The bytes repeated across
+  // a vector are read through opaque(), so that the compares take them from
+  // memory rather than building them in registers.
+  [[gnu::target("avx2")]] static uint64_t starts(const unsigned char *at) {
     const PairTables &in = pair_tables<index>;
     const PairTables &splats = opaque(pair_tables<index>);
     const __m256i bytes = load(at);
@@ -192,25 +196,26 @@ template <const auto &index> struct Finder {
     // Most words of most lines hold no first byte at all.
     if (_mm256_testz_si256(first, first))
       return 0;
-    const __m256i second = _mm256_blendv_epi8(
-        _mm256_shuffle_epi8(vector_of(in.second_low[0]), low),
-        _mm256_shuffle_epi8(vector_of(in.second_low[1]), low),
-        _mm256_cmpeq_epi8(high, vector_of(splats.second_high)));
-    const __m256i none = _mm256_cmpeq_epi8(first, _mm256_setzero_si256());
-    const __m256i pair =
-        _mm256_andnot_si256(none, _mm256_cmpeq_epi8(load(at + 1), second));
-    return static_cast<uint32_t>(_mm256_movemask_epi8(pair));
-  }
-
-  // The places whose byte begins a name, one compare per first byte.
-  [[gnu::target("avx2")]] static uint64_t first_bytes(const unsigned char *at) {
-    const FirstByteSplats &splats = opaque(first_splats<index>);
-    const __m256i bytes = load(at);
+    // The key: the nibbles' sum, whose bit 4 the lookups pass over, or the
+    // low nibble.
+    const __m256i key = index.summed ? _mm256_add_epi8(low, high) : low;
+    const __m256i row_1 =
+        index.summed ? key
+                     : _mm256_cmpeq_epi8(high, vector_of(splats.second_high));
+    const __m256i second = load(at + 1);
     __m256i found = _mm256_setzero_si256();
-    for (int k = 0; k < index.first_byte_count; ++k)
-      found = _mm256_or_si256(
-          found, _mm256_cmpeq_epi8(bytes, vector_of(splats.of[k])));
-    return static_cast<uint32_t>(_mm256_movemask_epi8(found));
+    for (int w = 0; w < index.ways; ++w) {
+      __m256i way =
+          _mm256_cmpeq_epi8(second, after(in.after_low[w][0], key, row_1));
+      if constexpr (index.prefix == 3)
+        way = _mm256_and_si256(
+            way, _mm256_cmpeq_epi8(load(at + 2),
+                                   after(in.after_low[w][1], key, row_1)));
+      found = _mm256_or_si256(found, way);
+    }
+    const __m256i none = _mm256_cmpeq_epi8(first, _mm256_setzero_si256());
+    return static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_andnot_si256(none, found)));
   }
 
   // The modules whose names stand at `at`, a place where one may begin,

@@ -2,42 +2,18 @@
 // name as one masked word, the names grouped by their first byte, and
 // what the AVX2 pair filter needs, with whether it holds for the names.
 // An index can be built over any list of names (a test builds one over a
-// longer list); `search_index` is the one over the directory. The one
-// builder of nibble tables is here too, for the pair filter and for the
-// engine's table of the bytes that matter in a long line.
+// longer list); `search_index` is the one over the directory. The bytes
+// that matter in a long line, which the classifier passes blocks without,
+// are chosen here too (`long_line_bytes`).
 #pragma once
 
+#include "byte_classes.h"
 #include "module_directory.h"
 
 #include <stddef.h>
 #include <stdint.h>
 
 namespace name_index {
-
-// Nibble tables for a class of bytes: `low[b & 15] & high[b >> 4]` is
-// non-zero for exactly the bytes of the class, each distinct high nibble
-// among them owning one bit. A vector byte shuffle looks both up, for 32
-// bytes at once. Exact while the class has at most eight high nibbles.
-struct NibbleTables {
-  unsigned char low[16];
-  unsigned char high[16];
-  int high_nibbles; // how many distinct ones: the bits used
-};
-
-constexpr NibbleTables nibble_tables_of(const unsigned char *bytes, int count) {
-  NibbleTables tables{};
-  int bit_of_high[16] = {};
-  for (int k = 0; k < count; ++k) {
-    const int high = bytes[k] >> 4;
-    if (bit_of_high[high] == 0)
-      bit_of_high[high] = 1 << tables.high_nibbles++;
-    if (tables.high_nibbles > 8)
-      return tables; // each user asserts against this
-    tables.high[high] = static_cast<unsigned char>(bit_of_high[high]);
-    tables.low[bytes[k] & 15] |= static_cast<unsigned char>(bit_of_high[high]);
-  }
-  return tables;
-}
 
 // A set of modules, one bit per index in module_table.
 using ModuleSet = uint16_t;
@@ -136,10 +112,88 @@ constexpr bool a_name_begins_another(const NameList &list) {
   return false;
 }
 
+// The pair filter (name_finder_avx2.h) takes a place where the first
+// bytes of a name stand: the first byte looked up by its nibbles, and the
+// bytes after it compared with those of each name that begins with it,
+// looked up in a 16-byte table by a key of the first byte (key_of). It
+// compares the second byte; where
+// names that begin with one byte differ in their second (SYSTEM and
+// SHELL), the third too, as text holds far more words that begin with S
+// than with SY or SH, and fewer again with SYS or SHE. Each distinct
+// prefix after one first byte is a way, a compare more; COMM and COMMDLG
+// share theirs.
+inline constexpr int max_pair_ways = 4;
+
+// The key of a first byte: its two nibbles added, of which a table lookup
+// takes the low four bits, where that tells the first bytes apart (as it
+// does the directory's, A to Z but for one or two); otherwise its low
+// nibble, in one of two rows of tables, one for each high nibble of the
+// first bytes (so that these are at most two).
+constexpr int nibble_sum(unsigned char byte) {
+  return ((byte & 15) + (byte >> 4)) & 15;
+}
+
+constexpr bool sums_differ(const NameList &list) {
+  for (int i = 0; i < list.count; ++i)
+    for (int j = 0; j < list.count; ++j) {
+      const auto a = static_cast<unsigned char>(list.names[i][0]);
+      const auto b = static_cast<unsigned char>(list.names[j][0]);
+      if (a != b && nibble_sum(a) == nibble_sum(b))
+        return false;
+    }
+  return true;
+}
+
+// Whether the first `length` bytes of two names are the same.
+constexpr bool same_prefix(const char *a, const char *b, int length) {
+  for (int k = 0; k < length; ++k)
+    if (a[k] != b[k])
+      return false;
+  return true;
+}
+
+// The most distinct prefixes of `length` bytes among the names that begin
+// with one byte.
+constexpr int prefix_ways(const NameList &list, int length) {
+  int widest = 0;
+  for (int i = 0; i < list.count; ++i) {
+    int ways = 0;
+    for (int j = 0; j < list.count; ++j) {
+      if (list.names[j][0] != list.names[i][0])
+        continue;
+      bool seen = false;
+      for (int k = 0; k < j; ++k)
+        seen = seen || same_prefix(list.names[k], list.names[j], length);
+      ways += seen ? 0 : 1;
+    }
+    widest = ways > widest ? ways : widest;
+  }
+  return widest;
+}
+
+// The bytes the pair filter compares: two, or three where names that
+// begin with one byte differ in their second and every name has three.
+constexpr int filtered_prefix(const NameList &list) {
+  if (prefix_ways(list, 2) == 1)
+    return 2;
+  for (int i = 0; i < list.count; ++i)
+    if (length_of(list.names[i]) < 3)
+      return 2;
+  return 3;
+}
+
 // Whether the pair filter finds every place a name begins: each name has
-// two bytes or more, each first byte one second byte, and the first bytes
-// are of at most two high nibbles.
-constexpr bool pairs_are_unique(const NameList &list) {
+// two bytes or more, the first bytes have keys of their own (their nibble
+// sums differ, or they are of at most two high nibbles), and no first
+// byte has more than max_pair_ways ways.
+constexpr bool pairs_fit(const NameList &list) {
+  for (int i = 0; i < list.count; ++i)
+    if (list.names[i][1] == '\0')
+      return false;
+  if (prefix_ways(list, filtered_prefix(list)) > max_pair_ways)
+    return false;
+  if (sums_differ(list))
+    return true;
   const auto high_of = [](const char *name) {
     return static_cast<unsigned char>(name[0]) >> 4;
   };
@@ -147,11 +201,6 @@ constexpr bool pairs_are_unique(const NameList &list) {
   int high_1 = -1;
   for (int i = 0; i < list.count; ++i) {
     const char *name = list.names[i];
-    if (name[1] == '\0')
-      return false;
-    for (int j = 0; j < list.count; ++j)
-      if (list.names[j][0] == name[0] && list.names[j][1] != name[1])
-        return false;
     if (high_of(name) != high_0) {
       if (high_1 >= 0 && high_of(name) != high_1)
         return false; // a third high nibble
@@ -176,13 +225,20 @@ template <int Width> struct Index {
   // The distinct first bytes.
   unsigned char first_bytes[max_modules];
   int first_byte_count;
-  // For the pair filter, where `pairs` holds: the second byte of the names
-  // that begin with each first byte, looked up by the first byte's low
-  // nibble: in second_low[0] for first bytes with the high nibble
-  // high_nibbles[0], in second_low[1] for the other.
+  // For the pair filter, where `pairs` holds: of the names that begin with
+  // each first byte, the `prefix - 1` bytes after it, one prefix in each
+  // of `ways` ways, looked up by the first byte's key: after_low[w][k][0]
+  // holds the (k + 1)-th byte after each first byte, by its nibble sum
+  // where `summed`; otherwise by its low nibble, for the first bytes with
+  // the high nibble high_nibbles[0], and after_low[w][k][1] for the
+  // others. A first byte with fewer prefixes than `ways` has its first in
+  // the ways left over.
   bool pairs;
+  bool summed;
+  int prefix;
+  int ways;
   unsigned char high_nibbles[2];
-  unsigned char second_low[2][16];
+  unsigned char after_low[max_pair_ways][2][2][16];
   // No name begins another: at most one stands at a place.
   bool one_name_per_place;
 };
@@ -190,7 +246,10 @@ template <int Width> struct Index {
 template <int Width> constexpr Index<Width> build_index(const NameList &list) {
   Index<Width> built{};
   built.count = list.count;
-  built.pairs = pairs_are_unique(list);
+  built.pairs = pairs_fit(list);
+  built.summed = sums_differ(list);
+  built.prefix = filtered_prefix(list);
+  built.ways = prefix_ways(list, built.prefix);
   built.one_name_per_place = !a_name_begins_another(list);
   built.high_nibbles[0] = static_cast<unsigned char>(list.names[0][0] >> 4);
   for (int i = 0; i < list.count; ++i) {
@@ -208,8 +267,22 @@ template <int Width> constexpr Index<Width> build_index(const NameList &list) {
       built.first_bytes[built.first_byte_count++] = first;
     }
     if (built.pairs) {
-      const int row = first >> 4 == built.high_nibbles[0] ? 0 : 1;
-      built.second_low[row][first & 15] = static_cast<unsigned char>(text[1]);
+      const int row =
+          built.summed || first >> 4 == built.high_nibbles[0] ? 0 : 1;
+      const int key = built.summed ? nibble_sum(first) : first & 15;
+      for (int w = 0; w < built.ways; ++w) {
+        bool fits = true; // the way is free, or holds this prefix
+        for (int k = 0; k + 1 < built.prefix; ++k) {
+          const unsigned char held = built.after_low[w][k][row][key];
+          fits = fits && (held == 0 || held == text[k + 1]);
+        }
+        if (!fits)
+          continue;
+        for (int k = 0; k + 1 < built.prefix; ++k)
+          built.after_low[w][k][row][key] =
+              static_cast<unsigned char>(text[k + 1]);
+        break;
+      }
     }
     Group<Width> &group = built.groups[built.group_of[first]];
     int slot = 0;
@@ -217,6 +290,12 @@ template <int Width> constexpr Index<Width> build_index(const NameList &list) {
       ++slot;
     group.names[slot] = name_of(text, i);
   }
+  for (int w = 1; w < built.ways; ++w)
+    for (int row = 0; row < 2; ++row)
+      for (int low = 0; low < 16; ++low)
+        if (built.after_low[w][0][row][low] == 0)
+          for (int k = 0; k < 2; ++k)
+            built.after_low[w][k][row][low] = built.after_low[0][k][row][low];
   return built;
 }
 
@@ -230,4 +309,21 @@ static_assert(names_fit_a_word(directory_name_list),
               "every module name is 1 to 8 bytes, one masked word");
 
 inline constexpr const auto &search_index = index_of<directory_name_list>;
+
+// The bytes that matter within a long line: those that end it or the
+// input, begin the marker, or begin a module name. A block without any of
+// them needs neither the scan nor the name search.
+constexpr NibbleTables build_long_line_bytes() {
+  unsigned char bytes[3 + max_modules] = {line_feed, end_of_file_byte,
+                                          marker[0]};
+  int count = 3;
+  for (int k = 0; k < search_index.first_byte_count; ++k)
+    bytes[count++] = search_index.first_bytes[k];
+  return nibble_tables_of(bytes, count);
+}
+
+inline constexpr NibbleTables long_line_bytes = build_long_line_bytes();
+static_assert(long_line_bytes.high_nibbles <= 8,
+              "the bytes that matter in a long line have at most eight "
+              "distinct high nibbles, one bit each in a byte-wide table");
 } // namespace name_index

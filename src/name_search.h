@@ -4,7 +4,8 @@
 // masked words (line_words.h), and Occurrences keeps the first place of
 // each module. The finders differ by instruction set only: plain code
 // takes every byte that begins a name, SSE2 sixteen places a step, AVX2
-// thirty-two with its pair filter (name_finder_avx2.h). The search is
+// thirty-two with its pair filter (name_finder_avx2.h), and so does
+// WebAssembly SIMD128 in the plain path (name_finder_wasm.h). The search is
 // built over any index of names; the program's is name_index::search_index.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include "line_words.h"
 #include "module_directory.h"
 #include "name_finder_avx2.h"
+#include "name_finder_wasm.h"
 #include "name_index.h"
 #include "ordinal_reader.h"
 
@@ -107,6 +109,12 @@ template <const auto &index> struct FinderFor<index, Isa::sse2> {
 #if defined(__x86_64__)
 template <const auto &index> struct FinderFor<index, Isa::avx2> {
   using type = name_finder_avx2::Finder<index>;
+};
+#endif
+#if defined(__wasm_simd128__)
+// A WebAssembly build with SIMD128 takes the plain path with its finder.
+template <const auto &index> struct FinderFor<index, Isa::scalar> {
+  using type = name_finder_wasm::Finder<index>;
 };
 #endif
 

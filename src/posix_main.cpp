@@ -18,6 +18,7 @@ unsigned char input_buffer[input_capacity];
 unsigned char output_buffer[output_capacity];
 
 struct StreamState {
+  size_t write_limit = output_capacity; // the most one write(2) is given
   int read_errno = 0;
   int write_errno = 0;
 };
@@ -48,7 +49,8 @@ long read_input(void *context, unsigned char *buffer, size_t capacity) {
 bool write_output(void *context, const unsigned char *data, size_t size) {
   auto *state = static_cast<StreamState *>(context);
   while (size > 0) {
-    const ssize_t n = write(STDOUT_FILENO, data, size);
+    const size_t piece = size < state->write_limit ? size : state->write_limit;
+    const ssize_t n = write(STDOUT_FILENO, data, piece);
     if (n > 0) {
       data += n;
       size -= static_cast<size_t>(n);
@@ -135,13 +137,17 @@ int main() {
   grow_pipe(STDIN_FILENO);
   // Into a pipe that stays smaller than the output buffer, writes of at
   // most its size go in whole once the reader has emptied it, instead of
-  // the writer being woken again for each piece the reader takes.
+  // the writer being woken again for each piece the reader takes. So the
+  // output buffer gathers no more than the pipe holds, and the spans the
+  // filter writes straight from the input buffer, which can be longer,
+  // go in pieces of that size too.
   const size_t pipe_size = grow_pipe(STDOUT_FILENO);
   const size_t output_size =
       pipe_size >= minimum_buffer_capacity && pipe_size < output_capacity
           ? pipe_size
           : output_capacity;
   StreamState state;
+  state.write_limit = output_size;
   const ByteStreams streams{&state, read_input, write_output};
   const FilterBuffers buffers{input_buffer, input_capacity, output_buffer,
                               output_size};

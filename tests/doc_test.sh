@@ -30,8 +30,8 @@ fi
 
 # The search order, as the module directory has it.
 mapfile -t modules < <(sed -n 's/^ *{tables::[a-z0-9_]*, "\([A-Z0-9]*\)".*/\1/p' \
-  "$src/src/module_directory.h")
-[ ${#modules[@]} -gt 0 ] || fail "no modules found in src/module_directory.h"
+  "$src/src/tables/modules.h")
+[ ${#modules[@]} -gt 0 ] || fail "no modules found in src/tables/modules.h"
 numbered=""
 listed=""
 for i in "${!modules[@]}"; do
@@ -40,9 +40,9 @@ for i in "${!modules[@]}"; do
 done
 squeeze() { tr -s ' \t\r\n' ' ' < "$1"; }
 squeeze "$work/page.txt" | grep -qF " ${numbered% }" ||
-  fail "the man page's MODULES list is not the order in src/module_directory.h"
+  fail "the man page's MODULES list is not the order in src/tables/modules.h"
 squeeze "$src/README.md" | grep -qF "${listed%, }." ||
-  fail "README.md's module order is not the order in src/module_directory.h"
+  fail "README.md's module order is not the order in src/tables/modules.h"
 
 # Each document shows input lines, then the same lines annotated.
 if [ -n "$prog" ]; then

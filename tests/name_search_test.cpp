@@ -1,8 +1,8 @@
-// The name search over an index of names that the AVX2 pair filter does
-// not suit: the directory's names and SHELL (whose second byte is not
-// SYSTEM's) and COMMDLG (which COMM begins). The search falls back to
-// finding every byte that begins a name, and still finds the first
-// occurrence of every name at every offset, on every path.
+// The name search over a longer index of names: the directory's names
+// and SHELL (whose second byte is not SYSTEM's) and COMMDLG (which COMM
+// begins). The pair filter takes two second bytes after S, and the
+// search finds the first occurrence of every name at every offset, on
+// every path.
 #include "buffer_slack.h"
 #include "filter_paths.h"
 #include "name_search.h"
@@ -29,8 +29,19 @@ constexpr const auto &longer_index = name_index::index_of<longer_list>;
 static_assert(name_index::search_index.pairs &&
                   name_index::search_index.one_name_per_place,
               "the directory's names suit the pair filter");
-static_assert(!longer_index.pairs && !longer_index.one_name_per_place,
-              "SHELL and COMMDLG do not");
+static_assert(longer_index.pairs && longer_index.prefix == 3 &&
+                  longer_index.ways == 2 && !longer_index.one_name_per_place,
+              "and with SHELL and COMMDLG, in two ways");
+
+// Names whose first bytes' nibble sums meet (A and P), so that the
+// filter's tables take two rows, and one of two bytes, so that it compares
+// two bytes only, in two ways after A.
+constexpr name_index::NameList rows_list = {
+    {"APPLE", "AXE", "PEAR", "PI", "QUIT"}, 5};
+constexpr const auto &rows_index = name_index::index_of<rows_list>;
+static_assert(rows_index.pairs && !rows_index.summed &&
+              rows_index.prefix == 2 && rows_index.ways == 2);
+static_assert(name_index::search_index.summed && longer_index.summed);
 
 // Where each name of `list` first occurs in `line`, as std::string_view
 // finds it, or npos.
@@ -91,7 +102,8 @@ protected:
 // line's end; with names after the line that must not count.
 template <const auto &index, const name_index::NameList &list>
 void find_every_name_at_every_offset(Isa isa) {
-  const std::string_view fillers[] = {"x", "SHESYCOMDLGDKERNKEYBWINWIFE"};
+  const std::string_view fillers[] = {"x", "SHESYCOMDLGDKERNKEYBWINWIFE",
+                                      "APAXPEPQUAPPLPIEAXAP"};
   for (std::string_view filler : fillers)
     for (int m = 0; m < list.count; ++m) {
       const std::string name = list.names[m];
@@ -118,6 +130,10 @@ void find_every_name_at_every_offset(Isa isa) {
 
 TEST_P(NameSearchOnPath, FindsEveryNameOfALongerListAtEveryOffset) {
   find_every_name_at_every_offset<longer_index, longer_list>(GetParam());
+}
+
+TEST_P(NameSearchOnPath, FindsEveryNameOfAListInTwoRowsAtEveryOffset) {
+  find_every_name_at_every_offset<rows_index, rows_list>(GetParam());
 }
 
 TEST_P(NameSearchOnPath, FindsEveryNameOfTheDirectoryAtEveryOffset) {

@@ -3,8 +3,8 @@
 #   package_test.sh install BUILD_DIRECTORY SOURCE_DIRECTORY VERSION [ORDNAMES.COM]
 #   package_test.sh deb|lintian PACKAGE.deb SOURCE_DIRECTORY VERSION [ORDNAMES.COM]
 # install: cmake --install into a temporary prefix.
-# deb:     the package's fields, file modes and stripped program, then its
-#          tree unpacked with dpkg-deb -x.
+# deb:     the package's fields, file modes and stripped program with its
+#          package note, then its tree unpacked with dpkg-deb -x.
 # lintian: lintian --pedantic --display-info on the package reports
 #          nothing at all.
 # With ORDNAMES.COM given, the MS-DOS build must be installed as that file;
@@ -145,6 +145,10 @@ deb)
     grep -qE 'BIND_NOW|FLAGS.*NOW' <<< "$dynamic" || fail "the packaged program is not linked with -z now"
     grep -qF GNU_RELRO <<< "$segments" || fail "the packaged program has no RELRO segment"
     grep -qF __stack_chk_fail <<< "$symbols" || fail "the packaged program has no stack protector"
+    json="{\"type\":\"deb\",\"name\":\"ordnames\",\"version\":\"$version\"}"
+    notes=$(readelf -W -n "$prog" 2>/dev/null)
+    [ "$(sed -n 's/.*[[:space:]]Packaging Metadata: //p' <<< "$notes")" = "$json" ] ||
+      fail "the packaged program has no package note $json"
   fi
   grep -qF "$(realpath "$src")" "$prog" && fail "the packaged program holds the path of the sources"
 

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # The release zips: what they hold, and the programs from them at work.
-#   package_zip_test.sh win64 ZIP SOURCE_DIRECTORY VERSION ORDNAMES.EXE
+#   package_zip_test.sh win64|win32 ZIP SOURCE_DIRECTORY VERSION ORDNAMES.EXE
 #   package_zip_test.sh dos ZIP SOURCE_DIRECTORY VERSION ORDNAMES.COM
-#   package_zip_test.sh wine ZIP SOURCE_DIRECTORY WINE64 PREFIX
+#   package_zip_test.sh wine ZIP SOURCE_DIRECTORY WINE PREFIX
 #   package_zip_test.sh dosbox ZIP SOURCE_DIRECTORY SCRDUMP.COM RTTEST.COM
-# win64, dos: the exact list of files (8.3 upper-case names in the DOS
-# zip), the program the same bytes as the build's, the text files DOS
-# text, the read-me or the LSM record and the manual.
+# win64, win32, dos: the exact list of files (in one folder named after
+# the Windows zips; the FreeDOS package's layout, with upper-case 8.3
+# names, in the DOS zip), the program the same bytes as the build's, with
+# its version resource in the Windows zips, the text files DOS text, the
+# read-me or the LSM record and the manual.
 # wine, dosbox: the program from the zip on examples/sample.lst, by the
 # case runners of tests/windows/ and tests/dos/ (which skip where Wine or
-# DOSBox is missing).
+# DOSBox is missing), under WINE: wine64, or the 32-bit loader for the
+# win32 zip.
 set -uo pipefail
-usage="usage: package_zip_test.sh win64|dos|wine|dosbox ZIP SOURCE ARGUMENT..."
+usage="usage: package_zip_test.sh win64|win32|dos|wine|dosbox ZIP SOURCE ARGUMENT..."
 mode=${1:?$usage}
 zip=${2:?$usage}
 src=${3:?$usage}
@@ -59,6 +62,40 @@ licence() {
   sed 's/$/\r/' "$src/LICENSE" | cmp -s - "$work/x/$1" || fail "$1 is not LICENSE"
 }
 
+# version_resource NAME VERSION: the program's VERSIONINFO resource, as
+# the file's Properties show it: the fixed part (signature 0xFEEF04BD,
+# structure version 1.0) with file and product version VERSION.0, and the
+# strings FileVersion, ProductVersion and ProductName, which the resource
+# holds as UTF-16LE, each name followed by its value.
+version_resource() {
+  local file=$work/x/$1 version=$2 offsets major minor patch
+  offsets=$(LC_ALL=C grep -obUaP '\xbd\x04\xef\xfe' "$file" | cut -d: -f1)
+  if [ -z "$offsets" ]; then
+    fail "$1 has no version resource (no VS_FIXEDFILEINFO signature)"
+    return
+  fi
+  [ "$(wc -l <<< "$offsets")" -eq 1 ] || fail "$1 holds more than one version resource"
+  IFS=. read -r major minor patch <<< "$version"
+  # The signature, the structure version, then the file and the product
+  # version, each as two 32-bit words of two 16-bit halves, high half
+  # last: minor, major, build, patch.
+  local fixed expected
+  fixed=$(od -An -v -tu2 -j "$((${offsets%%$'\n'*} + 4))" -N 20 "$file" | xargs)
+  expected="0 1 $minor $major 0 $patch $minor $major 0 $patch"
+  [ "$fixed" = "$expected" ] ||
+    fail "$1: the version resource's fixed part gives ($fixed), not version $version.0 ($expected)"
+  # utf16 TEXT: a pattern for TEXT as UTF-16LE with its terminating NUL.
+  utf16() { sed 's/./&\\x00/g; s/$/\\x00\\x00/' <<< "$1"; }
+  local key value
+  for key in FileVersion ProductVersion ProductName; do
+    value=$version
+    [ $key = ProductName ] && value=ordnames
+    # The value starts at the next 32-bit boundary after the name.
+    LC_ALL=C grep -qaP "$(utf16 "$key")(\\x00\\x00)?$(utf16 "$value")" "$file" ||
+      fail "$1: the version resource has no $key \"$value\""
+  done
+}
+
 # run RUNNER ARGUMENT...: the runner with a case table of the example.
 run() {
   mkdir "$work/case"
@@ -67,19 +104,29 @@ run() {
   bash "$@" "$work/case"
 }
 
+# top: the one folder of the Windows zips, named after the zip.
+top=$(basename "$zip" .zip)
+
 case $mode in
-win64)
+win64 | win32)
   version=$1
-  expect_files ordnames.exe README.TXT LICENSE.TXT
-  same_bytes ordnames.exe "$2"
-  licence LICENSE.TXT
-  dos_text README.TXT
-  readme=$work/x/README.TXT
-  head -1 "$readme" | grep -q "^ordnames $version " || fail "README.TXT does not start with ordnames $version"
+  [ "$top" = "ordnames-$version-$mode" ] || fail "$zip is not named ordnames-$version-$mode.zip"
+  expect_files "$top/ordnames.exe" "$top/README.TXT" "$top/LICENSE.TXT"
+  grep -v "^$top/" "$work/entries" | grep -q . &&
+    fail "the zip holds entries outside $top/: $(grep -v "^$top/" "$work/entries" | tr '\n' ' ')"
+  same_bytes "$top/ordnames.exe" "$2"
+  version_resource "$top/ordnames.exe" "$version"
+  licence "$top/LICENSE.TXT"
+  dos_text "$top/README.TXT"
+  readme=$work/x/$top/README.TXT
+  bits=64
+  [ "$mode" = win32 ] && bits=32
+  head -1 "$readme" | grep -q "^ordnames $version for $bits-bit Windows" ||
+    fail "README.TXT does not start with ordnames $version for $bits-bit Windows"
   grep -q '^ *ordnames < in\.lst > out\.lst' "$readme" || fail "README.TXT does not show the use from cmd.exe"
-  # The PowerShell note, as README.md has it.
+  # The PowerShell note: its redirection goes through cmd.exe, which
+  # passes the bytes unchanged.
   note='cmd /c "ordnames < in.lst > out.lst"'
-  grep -qF "$note" "$src/README.md" || fail "README.md lacks the PowerShell note's $note"
   grep -q PowerShell "$readme" && grep -qF "$note" "$readme" ||
     fail "README.TXT lacks the PowerShell note with $note"
   ;;
@@ -123,7 +170,7 @@ dos)
   grep -q "^ordnames $version " "$work/manual" || fail "$manual does not name version $version"
   ;;
 wine)
-  run "$here/windows/wine_cases.sh" "$1" "$2" "$work/x/ordnames.exe"
+  run "$here/windows/wine_cases.sh" "$1" "$2" "$work/x/$top/ordnames.exe"
   exit $?
   ;;
 dosbox)

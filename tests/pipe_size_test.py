@@ -8,10 +8,12 @@ by the time the program answers INPUT, which it does while its input stays
 open; pipes already as big as this user can make them keep their size.
 
 traced: under strace, with 64 times INPUT in and 64 times EXPECTED to come
-out. When every request for a new size fails (EPERM, EBUSY, EINVAL), a
-small output pipe keeps its size, only bigger sizes were asked for, and
+out, then lines longer than a small pipe and longer than the program's
+buffers. When every request for a new size fails (EPERM, EBUSY, EINVAL),
+a small output pipe keeps its size, only bigger sizes were asked for, and
 the program says nothing; a pipe already as big as this user can make one
-is not asked to change at all. Either way no write is bigger than the pipe.
+is not asked to change at all. Either way no write is bigger than the pipe,
+also where a long line goes out straight from the input buffer.
 
 Exits with 77 ("skipped: ...") where pipes have no size, in grow mode
 where this user may not grow a pipe at all, and in traced mode where
@@ -135,10 +137,16 @@ def traced(program, text, expected):
     # the output pipe's size. None: a pipe that needs nothing, untouched.
     cases = [(small, "EPERM"), (small, "EBUSY"), (small, "EINVAL"),
              (biggest_pipe, None)]
+    # After the listing, a line of 40,000 bytes, more than the small pipe
+    # holds, and one of 600,000 bytes, more than either buffer, its
+    # reference at the end.
+    long_lines = b"a" * 40000 + b"\r\n" + b"b" * 600000 + b" imp KERNEL.3"
+    text = text * 64 + long_lines + b"\r\n"
+    expected = expected * 64 + long_lines + b" (GETVERSION)\r\n"
     with tempfile.TemporaryDirectory() as work:
         source = os.path.join(work, "input")
         with open(source, "wb") as f:
-            f.write(text * 64)
+            f.write(text)
         log = os.path.join(work, "trace")
         for presize, error in cases:
             out_read, out_write = os.pipe()
@@ -154,7 +162,7 @@ def traced(program, text, expected):
                      program],
                     stdin=stdin, stdout=out_write, stderr=errors)
                 os.close(out_write)
-                output = read_exactly(out_read, len(expected) * 64 + 1)
+                output = read_exactly(out_read, len(expected) + 1)
                 status = child.wait()
                 errors.seek(0)
                 said = errors.read()
@@ -166,7 +174,7 @@ def traced(program, text, expected):
                      if "F_SETPIPE_SZ" in line]
             writes = [int(line.rsplit("=", 1)[1]) for line in trace
                       if line.startswith("write(1,")]
-            if output != expected * 64:
+            if output != expected:
                 fail(f"{name}: the output differs")
             if status != 0 or said:
                 fail(f"{name}: the run exited with {status} and said "

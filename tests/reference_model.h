@@ -4,6 +4,7 @@
 // filter against it.
 #pragma once
 
+#include "byte_classes.h"
 #include "module_directory.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ namespace model {
 
 // The annotation a whole line gets, e.g. " (GETVERSION)", or "".
 inline std::string annotation(std::string_view line) {
-  if (line.find("imp") == std::string_view::npos)
+  if (line.find(marker_text) == std::string_view::npos)
     return "";
   for (int16_t i = 0; i < module_count; ++i) {
     const std::string_view name = module_table[i].name;

@@ -1,7 +1,8 @@
 // The page's script, in parts that the build joins, in the order
-// common, sources, run, summary, view, controls, into one script in one
-// function (so they share its scope). This part holds what the others use:
-// which side this is, and small helpers for sizes, names and elements.
+// common, sources, run, summary, view, controls (and after them the parts
+// for reading the listing that cmake/wasm.cmake names), into one script in
+// one function (so they share its scope). This part holds what the others
+// use: which side this is, and small helpers for sizes, names and elements.
 //
 // The filter (the WebAssembly module inlined below the page) runs in a
 // worker made from the joined script's own text, so the page never waits

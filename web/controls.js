@@ -191,17 +191,16 @@ $("go-form").addEventListener("submit", (event) => {
   if (view && line >= 1) view.goTo(line);
 });
 $("only-annotated").addEventListener("change", (event) => view?.showOnlyAnnotated(event.target.checked));
-// The next match of the Find box after the last one found (or the line at
-// the top of the view), or the one before it.
-async function findNext(backward = false) {
+$("find-form").addEventListener("submit", async (event) => {
+  event.preventDefault();
   const needle = $("find-text").value;
   if (!view || !needle) return;
   const shown = view;
-  const from = backward ? view.lastFound ?? view.currentLine() : view.lastFound ?? view.currentLine() - 1;
+  const from = view.lastFound ?? view.currentLine() - 1;
   $("find-result").textContent = "Searching\u2026";
   const found = await view.find(needle, from, (part) => {
     $("find-progress").textContent = `${Math.round(part * 100)}%`;
-  }, backward);
+  });
   $("find-progress").textContent = "";
   if (shown !== view || found < 0) return;
   view.lastFound = found || undefined;
@@ -210,56 +209,9 @@ async function findNext(backward = false) {
     : `\u201c${needle}\u201d is not in the ${view.onlyAnnotated ? "annotated lines" : "listing"}.`;
   view.found = found ? { line: found, needle } : null;
   if (found) await view.goTo(found, false);
-}
-$("find-form").addEventListener("submit", (event) => {
-  event.preventDefault();
-  findNext(event.submitter?.id === "find-previous");
 });
-
-// The keys of the view, once there is one: Ctrl+F to the page's Find (the
-// browser's own find sees only the lines drawn), F3 and Shift+F3 to the
-// next and the previous match, Ctrl+G to Go to line; in the listing, N and
-// P to the next and the previous annotated line.
-document.addEventListener("keydown", (event) => {
-  if (!view || event.altKey) return;
-  const control = event.ctrlKey || event.metaKey;
-  const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
-  if (control && !event.shiftKey && key === "f") {
-    event.preventDefault();
-    $("find-text").focus();
-    $("find-text").select();
-  } else if (key === "F3" && !control) {
-    event.preventDefault();
-    if ($("find-text").value) findNext(event.shiftKey);
-    else $("find-text").focus();
-  } else if (control && !event.shiftKey && key === "g") {
-    event.preventDefault();
-    $("go-line").focus();
-    $("go-line").select();
-  } else if (!control && (key === "n" || key === "p") && $("view").contains(event.target)) {
-    event.preventDefault();
-    const line = view.nextAnnotated(key === "p");
-    if (line) view.goTo(line);
-    else $("find-result").textContent = `There is no annotated line ${key === "p" ? "before" : "after"} line ${view.cursorLine().toLocaleString("en")}.`;
-  }
-});
-
-// A line anchor in the address (#L123): followed when the page is opened,
-// as soon as a run has made a view, and when it changes; the view keeps it
-// current.
-let anchorLine = lineOfAnchor(location.hash);
-function lineOfAnchor(hash) {
-  const line = /^#L(\d+)$/.exec(hash);
-  return line ? Number(line[1]) : 0;
-}
-function followAnchor() {
-  if (!view || !anchorLine) return;
-  view.goTo(anchorLine);
-  anchorLine = 0;
-}
-window.addEventListener("hashchange", () => {
-  anchorLine = lineOfAnchor(location.hash);
-  followAnchor();
+$("find-text").addEventListener("input", () => {
+  if (view) view.lastFound = undefined;
 });
 
 // Run again: the same file (read afresh, from its handle where the drop
@@ -275,9 +227,6 @@ $("run-again").addEventListener("click", async () => {
     }
   }
   begin(input);
-});
-$("find-text").addEventListener("input", () => {
-  if (view) view.lastFound = undefined;
 });
 
 // Dropping anywhere on the page, so that a missed drop does not open the

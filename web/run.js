@@ -52,16 +52,11 @@ function pieceSink(save) {
 // --- What the module reports. ------------------------------------------
 
 // The annotations: how many, how many " (Unknown)", each import's count
-// and first line, one bit per line that was annotated, and every call
-// site: each annotation's line and import, 8 bytes each, made into the
-// lines of each import at the end (lines are counted in 32 bits here: 4
-// thousand million of them).
+// and first line, and one bit per line that was annotated (lines are
+// counted in 32 bits here: 4 thousand million of them).
 class Tally {
   constructor(modules) {
     this.counts = new Uint32Array(modules * 65536);
-    this.importOf = new Uint32Array(modules * 65536);
-    this.siteLines = new Uint32Array(4096);
-    this.siteImports = new Uint32Array(4096);
     // The imports in the order they first came, and their first lines.
     this.keys = new Int32Array(1024);
     this.firstLines = new Float64Array(1024);
@@ -69,23 +64,19 @@ class Tally {
     this.annotated = 0;
     this.unknown = 0;
     this.bits = new Uint32Array(1024);
+    this.sites = new CallSites();
   }
   take(memory, at, count) {
     const lines = new Float64Array(memory, at, count * 2);
     const fields = new Int16Array(memory, at, count * 8);
     const counts = this.counts;
-    const importOf = this.importOf;
     let bits = this.bits;
     let unknown = 0;
-    if (this.annotated + count > this.siteLines.length) this.growSites(this.annotated + count);
-    const siteLines = this.siteLines;
-    const siteImports = this.siteImports;
-    for (let i = 0, site = this.annotated; i < count; i++, site++) {
+    for (let i = 0; i < count; i++) {
       const line = lines[2 * i];
       const key = (fields[8 * i + 4] << 16) | (fields[8 * i + 5] & 0xffff);
       if (counts[key]++ === 0) this.firstSeen(key, line);
-      siteLines[site] = line;
-      siteImports[site] = importOf[key];
+      this.sites.add(key, line, counts[key]);
       unknown += fields[8 * i + 6] ^ 1;
       const bit = (line - 1) >>> 0;
       const word = bit >>> 5;
@@ -105,28 +96,7 @@ class Tally {
       this.firstLines = firstLines;
     }
     this.keys[this.imports] = key;
-    this.importOf[key] = this.imports;
     this.firstLines[this.imports++] = line;
-  }
-  growSites(needed) {
-    const size = Math.max(this.siteLines.length * 2, needed);
-    const lines = new Uint32Array(size);
-    lines.set(this.siteLines);
-    this.siteLines = lines;
-    const imports = new Uint32Array(size);
-    imports.set(this.siteImports);
-    this.siteImports = imports;
-  }
-  // The lines of every import, in order, import by import: those of
-  // import i are sites[starts[i]] to sites[starts[i + 1]].
-  sites() {
-    const starts = new Uint32Array(this.imports + 1);
-    for (let i = 0; i < this.imports; i++) starts[i + 1] = starts[i] + this.counts[this.keys[i]];
-    const next = starts.slice(0, this.imports);
-    const sites = new Uint32Array(this.annotated);
-    for (let site = 0; site < this.annotated; site++) sites[next[this.siteImports[site]]++] = this.siteLines[site];
-    this.siteLines = this.siteImports = null;
-    return { sites, starts };
   }
   grow(word) {
     const grown = new Uint32Array(Math.max(this.bits.length * 2, word + 1));
@@ -274,7 +244,11 @@ async function annotate(module, source, sink, suspend, onProgress) {
     const length = exports.name_of(key >> 16, (key << 16) >> 16);
     if (length) result.names.push([i, String.fromCharCode(...names.subarray(0, length))]);
   });
-  result.imports = { keys, counts: importCounts, lines: tally.firstLines.slice(0, tally.imports), ...tally.sites() };
+  // The counts are taken: the array now gives each key's import.
+  keys.forEach((key, i) => (tally.counts[key] = i));
+  const sites = tally.sites.grouped(tally.counts, tally.imports);
+  result.imports = { keys, counts: importCounts, lines: tally.firstLines.slice(0, tally.imports),
+    siteOffsets: sites.offsets, sites: sites.lines };
   result.bits = tally.bits;
   result.marks = marks.pairs.subarray(0, 2 * marks.count);
   return result;
@@ -353,7 +327,7 @@ if (inWorker) {
       result.reason = result.reason && { name: result.reason.name, message: result.reason.message };
       const { bits, marks, imports } = result;
       self.postMessage({ result }, [bits.buffer, marks.buffer, imports.keys.buffer, imports.counts.buffer, imports.lines.buffer,
-        imports.sites.buffer, imports.starts.buffer]);
+        imports.siteOffsets.buffer, imports.sites.buffer]);
     } catch (error) {
       if (writable) await writable.abort().catch(() => {});
       self.postMessage({ error: reasonOf(error) });
@@ -694,7 +668,6 @@ async function showResult(got, about) {
     view = new ListingView(readable, got);
     await view.ready;
     if (about.generation !== generation) return;
-    followAnchor();
   }
   setState(partial ? "failed" : "done");
 }

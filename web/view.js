@@ -242,17 +242,6 @@ class ListingView {
     } else if (focused) {
       this.box.focus({ preventScroll: true });
     }
-    this.keepAnchor(row ? this.target : this.lineOfRow(Math.min(this.rows - 1, Math.round(exact))));
-  }
-  // The address's line anchor follows the view, at most every half second
-  // (a browser refuses many changes of the address in a short while).
-  keepAnchor(line) {
-    this.anchor = line;
-    if (this.anchorTimer || this.rows === 0) return;
-    this.anchorTimer = setTimeout(() => {
-      this.anchorTimer = null;
-      if (!this.closed && location.hash !== `#L${this.anchor}`) history.replaceState(null, "", `#L${this.anchor}`);
-    }, 500);
   }
   // Which lines are on screen, of how many: rows `first` to `last` (from 0,
   // `last` the first not wholly shown).
@@ -362,41 +351,18 @@ class ListingView {
     this.focusPending = focus;
     return this.scrollToRow(row - 2);
   }
-  // The line the keys move from: the line that has the focus, or the line
-  // last gone to while it is on screen, or the line at the top.
-  cursorLine() {
-    const focused = this.window.contains(document.activeElement) && document.activeElement.dataset.line;
-    if (focused) return Number(focused);
-    if (this.target && this.window.querySelector(`[data-line="${this.target}"]`)) return this.target;
-    return this.currentLine();
-  }
-  // The next annotated line after the cursor's, or the one before; 0 when
-  // there is none.
-  nextAnnotated(backward = false) {
-    const line = this.cursorLine();
-    if (backward) {
-      const before = this.bits.rank(line);
-      return before > 0 ? this.bits.select(before - 1) : 0;
-    }
-    const upTo = line < this.lines ? this.bits.rank(line + 1) : this.bits.count;
-    return upTo < this.bits.count ? this.bits.select(upTo) : 0;
-  }
   // The line at the top of the view.
   currentLine() {
     return this.rows ? this.lineOfRow(Math.min(this.rows - 1, Math.floor(this.top))) : 1;
   }
   // The next line after `after` that holds `needle` (ASCII letters in any
-  // case), wrapping at the end; or, `backward`, the last line before it
-  // that does, wrapping at the start. 0 when none does, -1 when another
-  // search or run took over.
-  async find(needle, after, onProgress, backward = false) {
+  // case), wrapping at the end; 0 when none does.
+  async find(needle, after, onProgress) {
     const wanted = lowerASCII(new TextEncoder().encode(needle));
     if (wanted.length === 0) return 0;
     const ticket = ++this.finding;
     const startLine = after >= this.lines ? 1 : after + 1;
-    // The first match from fromLine to toLine, or with `last` the last.
-    const scan = async (fromLine, toLine, last = false) => {
-      let latest = 0;
+    const scan = async (fromLine, toLine) => {
       // From the mark at or before fromLine, a chunk at a time.
       const mark = this.markOf(fromLine);
       let line = this.marks[2 * mark];
@@ -410,26 +376,18 @@ class ListingView {
         let lf = bytes.indexOf(0x0a);
         for (let i = bytes.indexOf(wanted[0]); i >= 0 && i < limit; i = bytes.indexOf(wanted[0], i + 1)) {
           for (; lf >= 0 && lf < i; lf = bytes.indexOf(0x0a, lf + 1)) line++;
-          if (line > toLine) return latest;
-          if (line < fromLine || line === latest) continue;
+          if (line > toLine) return 0;
+          if (line < fromLine) continue;
           let k = 1;
           while (k < wanted.length && bytes[i + k] === wanted[k]) k++;
-          if (k === wanted.length && !(this.onlyAnnotated && !this.bits.has(line))) {
-            if (!last) return line;
-            latest = line;
-          }
+          if (k === wanted.length && !(this.onlyAnnotated && !this.bits.has(line))) return line;
         }
         for (; lf >= 0 && lf < limit; lf = bytes.indexOf(0x0a, lf + 1)) line++;
         at = end;
         onProgress(at / this.size);
       }
-      return latest;
+      return 0;
     };
-    if (backward) {
-      const before = Math.max(1, Math.min(this.lines, after));
-      const found = before > 1 ? await scan(1, before - 1, true) : 0;
-      return found !== 0 ? found : scan(before, this.lines, true);
-    }
     const found = await scan(startLine, this.lines);
     if (found !== 0) return found;
     return startLine > 1 ? scan(1, startLine - 1) : 0;

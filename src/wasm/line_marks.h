@@ -6,6 +6,8 @@
 // within mark_span_bytes of the first mark.
 #pragma once
 
+#include "../classify_wasm.h"
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -25,6 +27,24 @@ public:
   size_t mark(const unsigned char *data, size_t size, LineMark *out) {
     size_t count = 0;
     size_t i = 0;
+#if defined(__wasm_simd128__)
+    // A block of 64 bytes at a time. Most blocks make no mark: their line
+    // feeds are only counted.
+    constexpr auto block = static_cast<size_t>(block_size);
+    for (; i + block <= size; i += block) {
+      uint64_t found = WasmClassifier::line_feeds(data + i);
+      const auto n = static_cast<uint64_t>(__builtin_popcountll(found));
+      if (lines_ % mark_span_lines + n < mark_span_lines &&
+          written_ + i + block - last_mark_ <= mark_span_bytes) {
+        lines_ += n;
+        continue;
+      }
+      for (; found != 0; found &= found - 1)
+        count +=
+            line_end(written_ + i + static_cast<size_t>(__builtin_ctzll(found)),
+                     out + count);
+    }
+#endif
     // Eight bytes at a time: the high bit of each byte that is LF, found
     // exactly (no carry runs from one byte into the next).
     constexpr uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;

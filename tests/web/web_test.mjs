@@ -29,6 +29,10 @@
 //              200% zoom, dark scheme; axe before, during and after a run,
 //              light and dark, at 360 pixels and at 200% zoom. They are
 //              left in web-screenshots/ under the working directory.
+//   features   what a reader of the listing uses: the keys (Ctrl+F, F3,
+//              Shift+F3, Ctrl+G, N, Shift+N, Alt+Down), every line of an
+//              import and the summary's filter, the summary as JSON, the
+//              #L address; axe with all of them shown
 // Chromium is ORDNAMES_CHROMIUM (run.sh finds it).
 import { chromium } from "playwright-core";
 import { spawnSync } from "node:child_process";
@@ -872,7 +876,7 @@ async function testControls(browser) {
   await page.waitForFunction(() => document.activeElement.classList.contains("line"));
   check(await page.evaluate(() => document.activeElement.dataset.line) === target, "a summary link: the focus is not on its line");
 
-  await exampleFeatures(page, listing, annotated);
+  await runAgain(page, annotated);
 
   // The view of a large output: the line box, the search and the
   // annotated lines alone.
@@ -961,109 +965,11 @@ async function testControls(browser) {
   await old.close();
 }
 
-// On the example's run: the summary's JSON, every call site of an import,
-// the summary's filter, the keys, the line anchor and Run again.
-async function exampleFeatures(page, listing, annotated) {
-  const outputLines = annotated.toString("latin1").split("\r\n");
-  const { added } = exampleCounts();
-  const focusedLine = () => page.evaluate(() => Number(document.activeElement.dataset?.line ?? 0));
-
-  // The JSON: every import with every line that calls it; together they
-  // are the annotated lines, each once, and each ends in its import's name.
-  const [jsonDownload] = await Promise.all([page.waitForEvent("download"), page.click("#json")]);
-  check(jsonDownload.suggestedFilename() === "sample.summary.json", `the JSON is named ${jsonDownload.suggestedFilename()}`);
-  const imports = JSON.parse(fs.readFileSync(await jsonDownload.path(), "utf-8"));
-  const [csvDownload] = await Promise.all([page.waitForEvent("download"), page.click("#csv")]);
-  const csvRows = fs.readFileSync(await csvDownload.path(), "latin1").trim().split("\r\n").slice(1);
-  check(imports.length === csvRows.length && imports.every((e, i) =>
-    csvRows[i] === `${e.module},${e.ordinal},${e.name},${e.count},${e.lines[0]}` && e.lines.length === e.count &&
-    e.lines.every((line, k) => k === 0 || line > e.lines[k - 1]) &&
-    e.lines.every((line) => outputLines[line - 1].endsWith(` (${e.name === "(Unknown)" ? "Unknown" : e.name})`))),
-    `the JSON does not match the CSV, or its lines are not those of its imports: ${JSON.stringify(imports.slice(0, 2))}`);
-  const allLines = imports.flatMap((e) => e.lines).sort((a, b) => a - b);
-  check(allLines.length === added.size && allLines.every((line) => added.has(line)),
-    `the JSON's lines are not the annotated lines: ${allLines.length} of ${added.size}`);
-
-  // The filter: by module, and by name.
-  const shownModules = () => page.locator("#summary details.module:not([hidden]) > summary").allTextContents();
-  await page.fill("#summary-filter", "kernel");
-  const kernel = await shownModules();
-  check(kernel.length === 1 && kernel[0].startsWith("KERNEL:"), `the filter "kernel" shows ${kernel.join(" / ")}`);
-  const named = imports.find((e) => e.name !== "(Unknown)" && e.module !== "KERNEL");
-  await page.fill("#summary-filter", named.name.toLowerCase());
-  const rows = await page.locator("#summary details.module:not([hidden]) tbody tr:not(.sites) td:nth-child(2)").allTextContents();
-  check(rows.length >= 1 && rows.every((name) => name.toLowerCase().includes(named.name.toLowerCase())), `the filter "${named.name}" shows ${rows.join(", ")}`);
-  await page.fill("#summary-filter", "");
-  check((await shownModules()).length === new Set(imports.map((e) => e.module)).size, "an empty filter does not show every module again");
-
-  // Keys: Ctrl+F to Find, F3 and Shift+F3, Ctrl+G to Go to line; N and P
-  // in the listing to the next and previous annotated line.
-  await page.click("#view");
-  await page.keyboard.press("Control+F");
-  check(await page.evaluate(() => document.activeElement.id) === "find-text", "Ctrl+F does not go to the page's Find");
-  const needle = "user";
-  const holding = outputLines.map((line, i) => (line.toLowerCase().includes(needle) ? i + 1 : 0)).filter(Boolean);
-  await page.keyboard.type(needle);
-  const findWith = async (key) => {
-    await page.evaluate(() => (document.getElementById("find-result").textContent = ""));
-    await page.keyboard.press(key);
-    await page.waitForFunction(() => /found on line|is not in/.test(document.getElementById("find-result").textContent));
-    return Number((await page.textContent("#find-result")).match(/line ([\d,]+)/)?.[1].replaceAll(",", ""));
-  };
-  const first = await findWith("F3");
-  const second = await findWith("F3");
-  const back = await findWith("Shift+F3");
-  const after = (line) => holding.find((l) => l > line) ?? holding[0];
-  check(holding.includes(first) && second === after(first) && back === first,
-    `F3, F3, Shift+F3 for "${needle}" found lines ${first}, ${second}, ${back}; the lines holding it: ${holding.slice(0, 8).join(",")}`);
-  await page.keyboard.press("Control+G");
-  check(await page.evaluate(() => document.activeElement.id) === "go-line", "Ctrl+G does not go to the line box");
-  await page.fill("#go-line", "1");
-  await page.keyboard.press("Enter");
-  await page.waitForFunction(() => document.activeElement.dataset?.line === "1");
-  const annotatedLines = [...added].sort((a, b) => a - b);
-  const visits = [];
-  for (const key of ["n", "n", "p"]) {
-    await page.keyboard.press(key);
-    await page.waitForFunction((before) => Number(document.activeElement.dataset?.line) !== before, visits.at(-1) ?? 1);
-    visits.push(await focusedLine());
-  }
-  check(JSON.stringify(visits) === JSON.stringify([annotatedLines[0], annotatedLines[1], annotatedLines[0]]),
-    `N, N, P went to lines ${visits.join(", ")}, not ${annotatedLines.slice(0, 2).join(", ")}`);
-
-  // The line anchor follows the view; a page opened with one, or whose
-  // anchor changes, goes to its line.
-  await page.fill("#go-line", "30");
-  await page.click("#go-form button");
-  await page.waitForFunction(() => location.hash === "#L30", null, { timeout: 5000 }).catch(() => {});
-  check(await page.evaluate(() => location.hash) === "#L30", `after going to line 30 the address ends in ${await page.evaluate(() => location.hash)}`);
-  const anchored = await page.context().newPage();
-  await anchored.goto(`${pageURL}#L25`);
-  const anchoredState = await finishedRun(anchored, () => anchored.setInputFiles("#file-input", path.join(examplesDir, "sample.lst")));
-  await anchored.waitForFunction(() => document.activeElement.dataset?.line === "25", null, { timeout: 5000 }).catch(() => {});
-  check(anchoredState === "done" && await anchored.evaluate(() => document.activeElement.dataset?.line) === "25", "a page opened at #L25 does not go to line 25");
-  await anchored.evaluate(() => (location.hash = "#L40"));
-  await anchored.waitForFunction(() => document.activeElement.dataset?.line === "40", null, { timeout: 5000 }).catch(() => {});
-  check(await anchored.evaluate(() => document.activeElement.dataset?.line) === "40", "a new anchor #L40 does not go to line 40");
-
-  // Run again: the same file, the same output.
-  check(await anchored.locator("#run-again").isVisible(), "no Run again after a run");
-  const again = await finishedRun(anchored, () => anchored.click("#run-again"));
-  check(again === "done" && fs.readFileSync((await download(anchored)).file).equals(annotated), `Run again ended ${again}, or its output is not the example's`);
-  await anchored.close();
-
-  // A row's count opens the list of every line that calls it.
-  {
-    const calls = Array.from({ length: 20 }, (_, i) => (i % 3 === 0 ? "call far ptr imp KERNEL.3" : `mov ax,${i}`));
-    await dropBytes(page, "calls.lst", Buffer.from(calls.join("\r\n") + "\r\n", "latin1"));
-    const expected = calls.map((line, i) => (line.includes("imp") ? i + 1 : 0)).filter(Boolean);
-    await page.locator("#summary button.sites-toggle").click();
-    const sites = await page.locator("#summary tr.sites a.line-link").evaluateAll((as) => as.map((a) => Number(a.getAttribute("href").slice(2))));
-    check(JSON.stringify(sites) === JSON.stringify(expected), `the call sites of KERNEL.3: ${sites.join(",")}, not ${expected.join(",")}`);
-    check(await page.locator("#summary button.sites-toggle").getAttribute("aria-expanded") === "true", "the call sites' button is not marked expanded");
-    await page.locator("#summary tr.sites a.line-link").last().click();
-    check(await focusedLine() === expected.at(-1), "a call site's link does not put the focus on its line");
-  }
+// Run again: the same file, read again, gives the same output.
+async function runAgain(page, annotated) {
+  check(await page.locator("#run-again").isVisible(), "no Run again after a run");
+  const again = await finishedRun(page, () => page.click("#run-again"));
+  check(again === "done" && fs.readFileSync((await download(page)).file).equals(annotated), `Run again ended ${again}, or its output is not the example's`);
 }
 
 // Runs the example by paste and by drop and downloads it, recording every
@@ -1333,7 +1239,7 @@ async function accessibility(browser) {
       await page.evaluate(() => document.querySelectorAll("#summary details").forEach((d) => (d.open = true)));
       await scan("after a run");
       await page.fill("#find-text", "user");
-      await page.click("#find-next");
+      await page.click("#find-form button[type=submit]");
       await page.waitForFunction(() => /found on line|is not in/.test(document.getElementById("find-result").textContent));
       await page.fill("#summary-filter", "kernel");
       await scan("after a search and with the summary filtered");
@@ -1347,7 +1253,315 @@ async function accessibility(browser) {
   console.log(`axe: ${checked} scans, light and dark, at 360 pixels and 200% zoom, before, during and after a run`);
 }
 
-const parts = { cases: testCases, controls: testControls, large: testLarge, streaming: testStreaming, offline: testOffline, screens: testScreens };
+
+// --- What a reader of the listing uses ------------------------------------
+
+// Whether the page takes a key (a keydown it prevents) from the element
+// that has the focus.
+const takesKey = (page, key, init = {}) => page.evaluate(([key, init]) => {
+  const event = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...init });
+  (document.activeElement ?? document.body).dispatchEvent(event);
+  return event.defaultPrevented;
+}, [key, init]);
+const focusedLine = (page) => page.evaluate(() => Number(document.activeElement.dataset?.line ?? 0));
+const markedLine = (page) => page.evaluate(() => Number(document.querySelector("#view .line.target")?.dataset.line ?? 0));
+const addressLine = (page) => page.evaluate(() => location.hash);
+// The first line on screen in the view (more than half of it).
+const topLine = (page) => page.evaluate(() => {
+  const box = document.getElementById("view").getBoundingClientRect();
+  const row = [...document.querySelectorAll("#view .line")].find((r) => r.getBoundingClientRect().bottom > box.top + r.getBoundingClientRect().height / 2);
+  return Number(row?.dataset.line ?? 0);
+});
+// Long enough for the view to draw and the page to follow it.
+const settled = () => new Promise((resolve) => setTimeout(resolve, 400));
+
+// The example: its bytes, its output, and the lines of the output.
+function example() {
+  const listing = fs.readFileSync(path.join(examplesDir, "sample.lst"));
+  const annotated = fs.readFileSync(path.join(examplesDir, "sample.annotated.lst"));
+  const counts = exampleCounts();
+  const outputLines = annotated.toString("latin1").split("\r\n");
+  return {
+    listing,
+    annotated,
+    counts,
+    annotatedLines: [...counts.added].sort((a, b) => a - b),
+    holding: (word) => outputLines.flatMap((line, i) => (line.toLowerCase().includes(word) ? [i + 1] : [])),
+  };
+}
+
+// Goes to a line by the line box and waits for the focus on it.
+async function goToLine(page, line) {
+  await page.fill("#go-line", String(line));
+  await page.click("#go-form button");
+  await page.waitForFunction((n) => document.activeElement.dataset?.line === n, String(line));
+}
+
+async function testFeatures(browser) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1100, height: 800 } });
+  const sample = example();
+  for (const part of [featureKeys, featureCallSites, featureJSON, featureAddress])
+    await part(context, sample);
+  await context.close();
+  await featuresAccessibility(browser);
+}
+
+// The keys: the browser's while no listing is shown, the page's once one
+// is; Find forwards and backwards, the line box, the annotated lines one
+// after the other.
+async function featureKeys(context, { listing, counts, annotatedLines: a, holding }) {
+  const page = await openPage(context);
+  for (const [key, init] of [["f", { ctrlKey: true }], ["F3", {}], ["g", { ctrlKey: true }], ["ArrowDown", { altKey: true }]])
+    check(!(await takesKey(page, key, init)), `with no listing, the page takes ${JSON.stringify([key, init])}`);
+  check(await dropBytes(page, "sample.lst", listing) === "done", "keys: the example did not run");
+  await page.keyboard.press("Control+f");
+  check(await page.evaluate(() => document.activeElement.id) === "find-text", "Ctrl+F does not go to Find");
+  const kernel = holding("kernel");
+  await page.keyboard.type("kernel");
+  const findResult = async (press) => {
+    await page.evaluate(() => (document.getElementById("find-result").textContent = ""));
+    await page.keyboard.press(press);
+    await page.waitForFunction(() => /found on line|is not in/.test(document.getElementById("find-result").textContent));
+    return Number((await page.textContent("#find-result")).match(/line ([\d,]+)/)?.[1].replaceAll(",", "") ?? 0);
+  };
+  // From the top: the first, the next; back; back again wraps to the last.
+  const found = [];
+  for (const press of ["Enter", "F3", "Shift+F3", "Shift+F3", "F3"]) found.push(await findResult(press));
+  const expectedFound = [kernel[0], kernel[1], kernel[0], kernel.at(-1), kernel[0]];
+  check(kernel.length >= 3 && found.join() === expectedFound.join(),
+    `Enter, F3, Shift+F3 twice, F3 found lines ${found.join(", ")}, not ${expectedFound.join(", ")}`);
+  await settled();
+  check(await markedLine(page) === kernel[0], "the line found is not marked");
+  await page.keyboard.press("Control+g");
+  check(await page.evaluate(() => document.activeElement.id) === "go-line", "Ctrl+G does not go to the line box");
+
+  // The annotated lines, one after the other, from the line marked.
+  await goToLine(page, 1);
+  const stepped = [];
+  for (const press of ["n", "n", "Shift+N", "Alt+ArrowDown", "Alt+ArrowDown", "Alt+ArrowUp"]) {
+    await page.keyboard.press(press);
+    await settled();
+    stepped.push(await focusedLine(page));
+  }
+  const expectedSteps = [a[0], a[1], a[0], a[1], a[2], a[1]];
+  check(stepped.join() === expectedSteps.join(), `N, N, Shift+N, Alt+Down twice, Alt+Up went to lines ${stepped.join(", ")}, not ${expectedSteps.join(", ")}`);
+  const step = await page.textContent("#annotated-result");
+  check(step === `Annotated line 2 of ${counts.annotated}: line ${a[1]}.`, `the step is said as "${step}"`);
+  await goToLine(page, a[0]);
+  await page.keyboard.press("Shift+N");
+  check(await page.textContent("#annotated-result") === `No annotated line before line ${a[0]}.`, "before the first annotated line the page does not say so");
+  // In a box, N is a letter; the buttons do what the keys do.
+  await page.focus("#find-text");
+  check(!(await takesKey(page, "n")), "N in the Find box is taken");
+  await page.click("#next-annotated");
+  await settled();
+  check(await markedLine(page) === a[1], `the button for the next annotated line went to ${await markedLine(page)}, not ${a[1]}`);
+  await page.click("#previous-annotated");
+  await settled();
+  check(await markedLine(page) === a[0], "the button for the previous annotated line did not go back");
+  await page.close();
+  console.log(`keys: Find ${found.join(", ")}; annotated lines ${stepped.join(", ")}`);
+}
+
+// A listing whose imports have known lines: KERNEL.3 on every 7th line,
+// USER.5 on every 11th of the others, GDI.9999 (no such name) on every
+// 13th of the rest.
+function callSiteListing(lines) {
+  const text = [];
+  const sites = { "KERNEL.3": [], "USER.5": [], "GDI.9999": [] };
+  for (let i = 1; i <= lines; i++) {
+    const reference = i % 7 === 0 ? "KERNEL.3" : i % 11 === 0 ? "USER.5" : i % 13 === 0 ? "GDI.9999" : null;
+    if (reference) sites[reference].push(i);
+    text.push(reference ? `1000:${i.toString(16).padStart(4, "0")}  call far ptr imp ${reference}` : "        mov ax,bx");
+  }
+  return { bytes: Buffer.from(text.join("\r\n") + "\r\n", "latin1"), sites };
+}
+
+// The summary's row of an import, and the row it opens.
+const importRow = (page, reference) =>
+  page.locator("#summary tr", { has: page.locator(`button[aria-label$=" ${reference}"]`) });
+const openedRow = (page, reference) => importRow(page, reference).locator("xpath=following-sibling::tr[1][@class='sites']");
+
+// Every line of an import, from its row; the filter by module or import;
+// more lines of an import than the page keeps.
+async function featureCallSites(context) {
+  const page = await openPage(context);
+  const { bytes, sites } = callSiteListing(400);
+  check(await dropBytes(page, "sites.lst", bytes) === "done", "the listing of known lines did not run");
+  for (const [reference, lines] of Object.entries(sites)) {
+    const toggle = importRow(page, reference).locator("button.sites-toggle");
+    check(await toggle.textContent() === String(lines.length), `${reference}: the row counts ${await toggle.textContent()}`);
+    await toggle.click();
+    check(await toggle.getAttribute("aria-expanded") === "true", `${reference}: the row does not say it is open`);
+    const links = await openedRow(page, reference).locator("a.line-link").evaluateAll((as) =>
+      as.map((link) => [link.textContent, link.getAttribute("href")]));
+    check(links.map((l) => l[0]).join() === lines.join() && links.every(([text, href]) => href === `#L${text}`),
+      `${reference}: the row opens to lines ${links.map((l) => l[0]).slice(0, 8).join(", ")}, not ${lines.slice(0, 8).join(", ")}`);
+  }
+  // A line of the list goes to the view, the focus on it; a second click
+  // closes the row.
+  const site = openedRow(page, "KERNEL.3").locator("a.line-link").nth(5);
+  const siteLine = await site.textContent();
+  await site.focus();
+  await page.keyboard.press("Enter");
+  await page.waitForFunction((n) => document.activeElement.dataset?.line === n, siteLine);
+  await importRow(page, "USER.5").locator("button.sites-toggle").click();
+  check(await page.locator("#summary tr.sites").count() === 2, "a second click does not close the row");
+
+  const filtered = async (text) => {
+    await page.fill("#summary-filter", text);
+    await page.press("#summary-filter", "Enter");
+    return page.locator("#summary details.module:not([hidden]) tbody tr:not(.sites) td:first-child").evaluateAll((cells) =>
+      cells.map((cell) => `${cell.closest("details").querySelector("summary").textContent.split(":")[0]}.${cell.textContent}`));
+  };
+  for (const [text, expected] of [["user", ["USER.5"]], ["getversion", ["KERNEL.3"]], ["gdi.9999", ["GDI.9999"]],
+    ["(unknown)", ["GDI.9999"]], ["kernel.30", []], ["", ["GDI.9999", "KERNEL.3", "USER.5"]]]) {
+    const shown = (await filtered(text)).sort();
+    check(shown.join() === expected.join(), `the filter "${text}" shows ${shown.join(", ") || "nothing"}, not ${expected.join(", ") || "nothing"}`);
+  }
+  check(await page.textContent("#summary-filter-result") === "", "an empty filter still says something");
+  await filtered("nothing");
+  check(await page.textContent("#summary-filter-result") === "No import matches \u201cnothing\u201d.", "a filter that matches nothing does not say so");
+
+  // More lines of an import than the page keeps: the first ones, said so.
+  check(await dropBytes(page, "many.lst", Buffer.from("call far ptr imp KERNEL.91\r\n".repeat(70000))) === "done",
+    "the listing of 70,000 calls did not run");
+  await importRow(page, "KERNEL.91").locator("button.sites-toggle").click();
+  const opened = openedRow(page, "KERNEL.91");
+  const said = await opened.textContent();
+  check(/Only the first 65,536 of them are listed: the page keeps at most 65,536 lines of each import, and [\d,]+ in all\./.test(said),
+    `70,000 calls: the row says "${said.slice(-200)}"`);
+  check(await opened.locator("a.line-link").count() === 500, "70,000 calls: not 500 lines shown at first");
+  await opened.locator("button").click();
+  check(await opened.locator("a.line-link").count() === 1000 &&
+    await page.evaluate(() => document.activeElement.textContent) === "501",
+    "70,000 calls: more does not show the next 500, with the focus on the first of them");
+  await page.close();
+  console.log("call sites: every line of each import, the filter, and the first 65,536 of 70,000 calls");
+}
+
+async function savedJSON(page) {
+  const [offered] = await Promise.all([page.waitForEvent("download"), page.click("#json")]);
+  return { name: offered.suggestedFilename(), json: JSON.parse(fs.readFileSync(await offered.path(), "utf-8")) };
+}
+
+// The summary as JSON: the listing of known lines, the example against its
+// CSV, and an import with more lines than the page keeps.
+async function featureJSON(context, { listing }) {
+  const page = await openPage(context);
+  const { bytes, sites } = callSiteListing(400);
+  check(await dropBytes(page, "sites.lst", bytes) === "done", "the listing of known lines did not run");
+  const { name, json } = await savedJSON(page);
+  check(name === "sites.summary.json", `the JSON is named ${name}`);
+  const names = { "KERNEL.3": "GETVERSION", "USER.5": "INITAPP", "GDI.9999": null };
+  const expectedImports = Object.entries(sites).map(([reference, lines]) => {
+    const [module, ordinal] = reference.split(".");
+    return { module, ordinal: Number(ordinal), name: names[reference], count: lines.length, lines };
+  });
+  const byReference = (list) => [...list].sort((x, y) => `${x.module}.${x.ordinal}`.localeCompare(`${y.module}.${y.ordinal}`));
+  const total = Object.values(sites).reduce((n, l) => n + l.length, 0);
+  check(JSON.stringify({ ...json, imports: byReference(json.imports) }) ===
+    JSON.stringify({ input: "sites.lst", lines: 400, annotated: total, unknown: sites["GDI.9999"].length, imports: byReference(expectedImports) }),
+    `the JSON is ${JSON.stringify(json).slice(0, 300)}`);
+  // The example's JSON holds what its CSV holds, in the same order.
+  check(await dropBytes(page, "sample.lst", listing) === "done", "the example did not run");
+  const [csvOffered] = await Promise.all([page.waitForEvent("download"), page.click("#csv")]);
+  const csvRows = fs.readFileSync(await csvOffered.path(), "latin1").trim().split("\r\n").slice(1);
+  const fromJSON = (await savedJSON(page)).json.imports.map((i) => `${i.module},${i.ordinal},${i.name ?? "(Unknown)"},${i.count},${i.lines[0]}`);
+  check(fromJSON.length > 0 && csvRows.join("\n") === fromJSON.join("\n"), "the example's JSON does not hold what its CSV holds");
+  // The count stays whole where the lines stop.
+  check(await dropBytes(page, "many.lst", Buffer.from("call far ptr imp KERNEL.91\r\n".repeat(70000))) === "done",
+    "the listing of 70,000 calls did not run");
+  const many = (await savedJSON(page)).json.imports[0];
+  check(many.count === 70000 && many.lines.length === 65536 && many.lines.every((n, i) => n === i + 1),
+    `70,000 calls: the JSON has a count of ${many.count} and ${many.lines.length} lines`);
+  await page.close();
+  console.log("JSON: the imports, their counts and lines");
+}
+
+// The #L address: none at the start; it follows the view as the reader
+// moves, with no history entry; it opens the view where it was, once the
+// run has made the line; a line past the end is said so; an address
+// given in the bar is followed.
+async function featureAddress(context, { listing, counts, annotatedLines: a, holding }) {
+  let page = await openPage(context);
+  check(await dropBytes(page, "sample.lst", listing) === "done", "address: the example did not run");
+  check(await addressLine(page) === "", `a run at the start of its listing: the address has ${await addressLine(page)}`);
+  const historyLength = await page.evaluate(() => history.length);
+  await goToLine(page, 1);
+  await page.keyboard.press("n");
+  await page.keyboard.press("n");
+  await settled();
+  check(await addressLine(page) === `#L${a[1]}`, `after two steps the address is "${await addressLine(page)}", not #L${a[1]}`);
+  await page.fill("#find-text", "kernel");
+  await page.click("#find-form button[type=submit]");
+  await page.waitForFunction(() => /found on line/.test(document.getElementById("find-result").textContent));
+  await settled();
+  const kernel = holding("kernel").find((line) => line > a[1]);
+  check(await addressLine(page) === `#L${kernel}`, `after a search the address is "${await addressLine(page)}", not #L${kernel}`);
+  check(await page.evaluate(() => history.length) === historyLength, "moving in the view added to the history");
+  // Scrolled by keys to the end, the line marked out of sight.
+  await page.focus("#view");
+  await page.keyboard.press("End");
+  await settled();
+  const top = await topLine(page);
+  const address = await addressLine(page);
+  check(top > 1 && /^#L\d+$/.test(address) && address !== `#L${kernel}`, `scrolled to line ${top}, the address is "${address}"`);
+  await page.close();
+  page = await openPage(context, `${pageURL}${address}`);
+  check(await dropBytes(page, "sample.lst", listing) === "done", `the example at ${address} did not run`);
+  await settled();
+  check(await topLine(page) === top && await addressLine(page) === address,
+    `opened at ${address}: the view is at line ${await topLine(page)}, not ${top}, and the address "${await addressLine(page)}"`);
+  await page.close();
+
+  page = await openPage(context, `${pageURL}#L40`);
+  check(await dropBytes(page, "sample.lst", listing) === "done", "the example at #L40 did not run");
+  await page.waitForFunction(() => document.querySelector("#view .line.target")?.dataset.line === "40");
+  await settled();
+  check(await addressLine(page) === "#L40", `after following #L40 the address is "${await addressLine(page)}"`);
+  await page.evaluate(() => (location.hash = "#L20"));
+  await page.waitForFunction(() => document.querySelector("#view .line.target")?.dataset.line === "20");
+  await page.close();
+  page = await openPage(context, `${pageURL}#L9999`);
+  check(await dropBytes(page, "sample.lst", listing) === "done", "the example at #L9999 did not run");
+  const past = await page.textContent("#annotated-result");
+  check(past === `The address names line 9,999, but the output has ${counts.lines} lines.`, `#L9999 of ${counts.lines} lines: the page says "${past}"`);
+  await page.close();
+  console.log(`address: kept as the view moved, and opened at ${address} on line ${top} again`);
+}
+
+// axe with every new control shown, light and dark, at 360 pixels and 200%
+// zoom; the page no wider than the window.
+async function featuresAccessibility(browser) {
+  const axe = fs.readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf-8");
+  const { listing } = example();
+  let scans = 0;
+  for (const scheme of ["light", "dark"])
+    for (const [size, viewport, deviceScaleFactor] of [["360 pixels", { width: 360, height: 740 }, 1], ["200% zoom", { width: 640, height: 400 }, 2]]) {
+      const context = await browser.newContext({ colorScheme: scheme, viewport, deviceScaleFactor });
+      const page = await openPage(context);
+      await page.evaluate(axe);
+      check(await dropBytes(page, "sample.lst", listing) === "done", "axe: the example did not run");
+      await page.locator("#summary button.sites-toggle").first().click();
+      await page.fill("#summary-filter", "kernel");
+      await page.press("#summary-filter", "Enter");
+      await page.click("#next-annotated");
+      await settled();
+      const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+      check(overflow <= 0, `${scheme}, ${size}: the page is ${overflow} pixels too wide`);
+      const violations = await page.evaluate(async () =>
+        (await window.axe.run(document, { resultTypes: ["violations"] })).violations.map((v) =>
+          `${v.id} (${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join("; ")})`));
+      scans++;
+      check(violations.length === 0, `axe, ${scheme}, ${size}, the features shown: ${violations.join(", ")}`);
+      await context.close();
+    }
+  console.log(`features: axe clean in ${scans} scans`);
+}
+
+const parts = { cases: testCases, controls: testControls, large: testLarge, streaming: testStreaming, offline: testOffline, screens: testScreens,
+  features: testFeatures };
 if (!parts[mode]) {
   console.log(`unknown mode ${mode}; one of ${Object.keys(parts).join(", ")}`);
   process.exit(2);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The web zip: exactly ordnames.html, README.TXT and LICENSE.TXT, in sorted
-# order and all of one date; the page the same bytes as the build's; the
+# The web zip: one folder named after the zip, holding exactly
+# ordnames.html, README.TXT and LICENSE.TXT, in sorted order and all of
+# one date; the page the same bytes as the build's; the
 # text files DOS text, the licence LICENSE and the read-me for this
 # version.
 #   zip_test.sh ZIP SOURCE_DIRECTORY VERSION ORDNAMES.HTML
@@ -17,10 +18,13 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-unzip -q "$zip" -d "$work/x" || { echo "FAIL: unzip failed on $zip"; exit 1; }
+top=ordnames-$version-web
+[ "$(basename "$zip")" = "$top.zip" ] || fail "$zip is not named $top.zip"
+unzip -q "$zip" -d "$work/zip" || { echo "FAIL: unzip failed on $zip"; exit 1; }
 unzip -Z1 "$zip" > "$work/names"
-printf '%s\n' LICENSE.TXT README.TXT ordnames.html | cmp -s - "$work/names" ||
-  fail "the zip holds, in this order: $(tr '\n' ' ' < "$work/names")"
+printf '%s\n' "$top/" "$top/LICENSE.TXT" "$top/README.TXT" "$top/ordnames.html" |
+  cmp -s - "$work/names" || fail "the zip holds, in this order: $(tr '\n' ' ' < "$work/names")"
+ln -s "$work/zip/$top" "$work/x"
 [ "$(unzip -Z -T "$zip" | awk '/^-/ { print $7 }' | sort -u | wc -l)" -eq 1 ] ||
   fail "the files in the zip are not all of one date"
 cmp -s "$work/x/ordnames.html" "$page" || fail "ordnames.html is not the build's $page"
