@@ -326,6 +326,7 @@ if (inWorker) {
       if (writable) await writable.close();
       result.reason = result.reason && { name: result.reason.name, message: result.reason.message };
       const { bits, marks, imports } = result;
+      result.timing.posted = performance.timeOrigin + performance.now();
       self.postMessage({ result }, [bits.buffer, marks.buffer, imports.keys.buffer, imports.counts.buffer, imports.lines.buffer,
         imports.siteOffsets.buffer, imports.sites.buffer]);
     } catch (error) {

@@ -636,7 +636,7 @@ async function testLarge(browser) {
         const [givenAt, readyAt] = await w.page.evaluate(() => [window.watched.givenAt, window.watched.readyAt].map((t) => t + performance.timeOrigin));
         console.log(`  ${w.way}, last run: the module began ${(t.at - givenAt).toFixed(0)} ms after the file was given, ran ${t.ran.toFixed(0)} ms ` +
           `(${t.waiting.toFixed(0)} ms waiting for slices, ${t.writing.toFixed(0)} ms handing the output on); the page had its result ` +
-          `${(t.finished - t.at - t.ran).toFixed(0)} ms after, and the download ${(readyAt - t.finished).toFixed(0)} ms after that`);
+          `${(t.finished - t.at - t.ran).toFixed(0)} ms after (${(t.posted - t.at - t.ran).toFixed(0)} ms in the worker), and the download ${(readyAt - t.finished).toFixed(0)} ms after that`);
       }
       w.longest = Math.max(w.longest, seen.longest);
     }
