@@ -28,7 +28,6 @@ set(ORDNAMES_DOS_ZIP "ordnames-${PROJECT_VERSION}-dos.zip")
 set(ORDNAMES_WEB_ZIP "ordnames-${PROJECT_VERSION}-web.zip")
 
 find_program(ORDNAMES_ZIP zip)
-find_program(ORDNAMES_GROFF groff)
 find_program(ORDNAMES_TAR tar)
 
 # The Linux tarballs: one for this processor, from the native build's
@@ -179,7 +178,6 @@ set(RELEASE_EPOCH "@ORDNAMES_RELEASE_EPOCH@")
 set(TEXT "@_ordnames_text@")
 set(CPACK "@CMAKE_CPACK_COMMAND@")
 set(ZIP "@ORDNAMES_ZIP@")
-set(GROFF "@ORDNAMES_GROFF@")
 set(TAR "@ORDNAMES_TAR@")
 set(GZIP "@ORDNAMES_GZIP@")
 set(VERSION "@PROJECT_VERSION@")
@@ -296,9 +294,9 @@ if(BUILD_TESTING)
       "${PROJECT_VERSION}" ${_ordnames_com})
 
   # The tarballs: their files, and the programs in them, statically linked,
-  # on the example listing: the native one in a root that holds nothing
-  # else (chroot, as root), the others under qemu-user with no libraries
-  # of their processor.
+  # on the example listing and the case table: the native one in a root
+  # that holds nothing else (chroot, as root), the others under qemu-user
+  # with no libraries of their processor.
   set(_ordnames_tar_test bash "${PROJECT_SOURCE_DIR}/tests/package_tar_test.sh")
   execute_process(COMMAND id -u OUTPUT_VARIABLE _ordnames_uid OUTPUT_STRIP_TRAILING_WHITESPACE)
   foreach(_ordnames_cpu IN LISTS ORDNAMES_TARBALL_CPUS)
@@ -314,12 +312,13 @@ if(BUILD_TESTING)
       endif()
       ordnames_package_test(package_linux_${_ordnames_cpu}_chroot linux_${_ordnames_cpu}
         UNLESS "${_ordnames_unless}" NEEDS chroot coreutils
-        COMMAND ${_ordnames_tar_test} chroot "${_ordnames_tarball}" "${PROJECT_SOURCE_DIR}")
+        COMMAND ${_ordnames_tar_test} chroot "${_ordnames_tarball}" "${PROJECT_SOURCE_DIR}"
+          "${ORDNAMES_CASES_DIR}" "${ORDNAMES_LONG_CASES_DIR}")
     else()
       ordnames_package_test(package_linux_${_ordnames_cpu}_qemu linux_${_ordnames_cpu}
         NEEDS qemu-${_ordnames_cpu} qemu-user
         COMMAND ${_ordnames_tar_test} qemu "${_ordnames_tarball}" "${PROJECT_SOURCE_DIR}"
-          qemu-${_ordnames_cpu})
+          qemu-${_ordnames_cpu} "${ORDNAMES_CASES_DIR}" "${ORDNAMES_LONG_CASES_DIR}")
     endif()
   endforeach()
   unset(_ordnames_tar_test)

@@ -93,6 +93,14 @@ unset(_ordnames_note_directories)
 unset(_ordnames_install_directories)
 unset(_ordnames_directory)
 
+if(BUILD_TESTING)
+  add_test(NAME uninstall
+    COMMAND bash "${PROJECT_SOURCE_DIR}/tests/uninstall_test.sh"
+      "${CMAKE_COMMAND}" "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
+  # Installs from this tree, as the package tests do; one at a time.
+  set_tests_properties(uninstall PROPERTIES RESOURCE_LOCK ordnames_install)
+endif()
+
 add_custom_target(uninstall
   COMMAND "${CMAKE_COMMAND}" "-DBUILD=${CMAKE_BINARY_DIR}"
     -P "${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake"

@@ -112,7 +112,7 @@ else()
 
   # The script's parts, in the order they are joined (web/common.js says
   # what each holds).
-  set(_ordnames_page_scripts common sources callsites run summary view findprevious controls keys anchor)
+  set(_ordnames_page_scripts common sources callsites run summary view findprevious controls keys anchor again)
   set(_ordnames_page_parts
     "${PROJECT_SOURCE_DIR}/web/page.html.in"
     "${PROJECT_SOURCE_DIR}/web/page.css")

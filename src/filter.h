@@ -45,8 +45,8 @@ struct AnnotationNote {
 };
 
 struct AnnotationObserver {
-  void *context;
-  void (*note)(void *context, const AnnotationNote &note);
+  void *context = nullptr;
+  void (*note)(void *context, const AnnotationNote &note) = nullptr;
   // Called once when a Ctrl-Z ends the input, with the Ctrl-Z's offset in the
   // input (0 for the first byte).
   void (*input_cut)(void *context, uint64_t offset) = nullptr;

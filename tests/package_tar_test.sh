@@ -2,23 +2,24 @@
 # The Linux tarballs: what they hold, and the static programs in them at
 # work where nothing else is.
 #   package_tar_test.sh contents TARBALL SOURCE_DIRECTORY VERSION CPU MAN_PAGE
-#   package_tar_test.sh chroot TARBALL SOURCE_DIRECTORY
-#   package_tar_test.sh qemu TARBALL SOURCE_DIRECTORY QEMU
+#   package_tar_test.sh chroot TARBALL SOURCE_DIRECTORY CASE_DIRECTORY...
+#   package_tar_test.sh qemu TARBALL SOURCE_DIRECTORY QEMU CASE_DIRECTORY...
 #   package_tar_test.sh note PROGRAM VERSION TYPE
 # contents: one folder ordnames-VERSION-CPU-linux/ with exactly ordnames,
 #   ordnames.1 (the build's MAN_PAGE), README.md and LICENSE, owned by
 #   root, all of one time, modes 755 and 644; the program an executable
 #   for CPU, statically linked, hardened, stripped, with its package note.
 # chroot: the program, alone in an empty root, on examples/sample.lst
-#   (needs root).
+#   and the end-to-end case table (needs root).
 # qemu: the program under qemu-user, with an empty directory for the
-#   libraries of its processor, on examples/sample.lst.
+#   libraries of its processor, on examples/sample.lst and the case table.
 # note: PROGRAM's package-metadata note, as readelf -n shows it.
 set -uo pipefail
 usage="usage: package_tar_test.sh contents|chroot|qemu|note ARGUMENT..."
 mode=${1:?$usage}
 shift
 have() { command -v "$1" >/dev/null 2>&1; }
+here=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -121,8 +122,9 @@ contents)
   check_note "$prog" "$version" tar
   ;;
 chroot)
-  [ $# -eq 2 ] || { echo "$usage" >&2; exit 2; }
+  [ $# -ge 3 ] || { echo "$usage" >&2; exit 2; }
   tarball=$1 src=$2
+  shift 2
   [ "$(id -u)" -eq 0 ] || { echo "skipped: not run as root, which chroot needs"; exit 77; }
   chroot=$(command -v chroot || echo /usr/sbin/chroot)
   [ -x "$chroot" ] || { echo "skipped: chroot not found"; exit 77; }
@@ -132,19 +134,22 @@ chroot)
   mkdir "$work/root"
   cp "$work/x/$top/ordnames" "$work/root/ordnames"
   run_example "ordnames in an empty root" "$chroot" "$work/root" /ordnames
+  bash "$here/run_cases.sh" "$@" -- "$chroot" "$work/root" /ordnames || failed=1
   [ "$(cd "$work/root" && find . | sort | tr '\n' ' ')" = ". ./ordnames " ] ||
     fail "the root holds more than the program"
   ;;
 qemu)
-  [ $# -eq 3 ] || { echo "$usage" >&2; exit 2; }
+  [ $# -ge 4 ] || { echo "$usage" >&2; exit 2; }
   tarball=$1 src=$2 qemu=$3
+  shift 3
   have "$qemu" || { echo "skipped: $qemu not found"; exit 77; }
   unpack "$tarball"
   # -L: where qemu would find the processor's loader and libraries; an
   # empty directory, so that a program that needs them cannot start.
   mkdir "$work/no-sysroot"
-  run_example "ordnames under $qemu" env -u QEMU_LD_PREFIX "$qemu" -L "$work/no-sysroot" \
-    "$work/x/$top/ordnames"
+  run=(env -u QEMU_LD_PREFIX "$qemu" -L "$work/no-sysroot" "$work/x/$top/ordnames")
+  run_example "ordnames under $qemu" "${run[@]}"
+  bash "$here/run_cases.sh" "$@" -- "${run[@]}" || failed=1
   ;;
 note)
   [ $# -eq 3 ] || { echo "$usage" >&2; exit 2; }
@@ -162,7 +167,7 @@ if [ $failed -eq 0 ]; then
   case $mode in
   contents) echo "the tarball holds what it should" ;;
   note) echo "the program carries its package note" ;;
-  *) echo "the program from the tarball gives the example's output" ;;
+  *) echo "the program from the tarball gives the example's output and passes the case table" ;;
   esac
 fi
 exit $failed

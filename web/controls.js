@@ -53,7 +53,7 @@ function begin(input) {
   start(input);
 }
 
-function startFiles(files, handle = null) {
+function startFiles(files) {
   if (!files || files.length === 0) {
     run?.stop(true);
     clearResult();
@@ -63,7 +63,7 @@ function startFiles(files, handle = null) {
     return;
   }
   const replaced = run !== null;
-  begin({ file: files[0], handle });
+  begin({ file: files[0] });
   const notes = [];
   if (replaced) notes.push("The run before was stopped for this one.");
   if (files.length > 1)
@@ -214,21 +214,6 @@ $("find-text").addEventListener("input", () => {
   if (view) view.lastFound = undefined;
 });
 
-// Run again: the same file (read afresh, from its handle where the drop
-// gave one) or the same pasted text.
-$("run-again").addEventListener("click", async () => {
-  if (!lastInput) return;
-  let input = lastInput;
-  if (input.handle) {
-    try {
-      input = { ...input, file: await (await input.handle).getFile() };
-    } catch {
-      // The file the drop gave stays.
-    }
-  }
-  begin(input);
-});
-
 // Dropping anywhere on the page, so that a missed drop does not open the
 // file in place of the page.
 const zone = $("drop-zone");
@@ -243,11 +228,7 @@ document.addEventListener("dragleave", (event) => {
 document.addEventListener("drop", (event) => {
   event.preventDefault();
   zone.classList.remove("over");
-  // Where the browser gives the dropped file's handle, Run again reads
-  // the file as it is then, even when it was changed.
-  const handle = event.dataTransfer.items?.[0]?.getAsFileSystemHandle?.();
-  handle?.catch(() => {});
-  if (canRun) startFiles(event.dataTransfer.files, handle);
+  if (canRun) startFiles(event.dataTransfer.files);
 });
 // Without the module nothing can run: no control that starts a run is
 // offered as if it could.

@@ -396,12 +396,10 @@ let downloadURL = null;
 let result = null; // the last finished run
 let view = null;
 
-let lastInput = null; // the input of the last run started, for Run again
 function setState(state) {
   document.body.dataset.state = state;
   const running = state === "running";
   $("stop").hidden = !running;
-  $("run-again").hidden = !lastInput || !["done", "failed", "stopped"].includes(state);
   $("drop-zone").classList.toggle("busy", running);
 }
 
@@ -416,6 +414,7 @@ function showError(text) {
 
 function clearResult() {
   generation++;
+  forgetLastInput();
   if (downloadURL) URL.revokeObjectURL(downloadURL);
   downloadURL = null;
   result = null;

@@ -32,7 +32,7 @@
 //   features   what a reader of the listing uses: the keys (Ctrl+F, F3,
 //              Shift+F3, Ctrl+G, N, Shift+N, Alt+Down), every line of an
 //              import and the summary's filter, the summary as JSON, the
-//              #L address; axe with all of them shown
+//              #L address, Run again; axe with all of them shown
 // Chromium is ORDNAMES_CHROMIUM (run.sh finds it).
 import { chromium } from "playwright-core";
 import { spawnSync } from "node:child_process";
@@ -876,7 +876,6 @@ async function testControls(browser) {
   await page.waitForFunction(() => document.activeElement.classList.contains("line"));
   check(await page.evaluate(() => document.activeElement.dataset.line) === target, "a summary link: the focus is not on its line");
 
-  await runAgain(page, annotated);
 
   // The view of a large output: the line box, the search and the
   // annotated lines alone.
@@ -963,13 +962,6 @@ async function testControls(browser) {
   check(await oldPage.evaluate(() => document.body.dataset.state) === "idle" && /lacks WebAssembly SIMD/.test(await oldPage.textContent("#error")),
     "without SIMD: a drop starts a run or hides the message");
   await old.close();
-}
-
-// Run again: the same file, read again, gives the same output.
-async function runAgain(page, annotated) {
-  check(await page.locator("#run-again").isVisible(), "no Run again after a run");
-  const again = await finishedRun(page, () => page.click("#run-again"));
-  check(again === "done" && fs.readFileSync((await download(page)).file).equals(annotated), `Run again ended ${again}, or its output is not the example's`);
 }
 
 // Runs the example by paste and by drop and downloads it, recording every
@@ -1300,7 +1292,7 @@ async function goToLine(page, line) {
 async function testFeatures(browser) {
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1100, height: 800 } });
   const sample = example();
-  for (const part of [featureKeys, featureCallSites, featureJSON, featureAddress])
+  for (const part of [featureKeys, featureCallSites, featureJSON, featureAddress, featureRunAgain])
     await part(context, sample);
   await context.close();
   await featuresAccessibility(browser);
@@ -1332,6 +1324,11 @@ async function featureKeys(context, { listing, counts, annotatedLines: a, holdin
     `Enter, F3, Shift+F3 twice, F3 found lines ${found.join(", ")}, not ${expectedFound.join(", ")}`);
   await settled();
   check(await markedLine(page) === kernel[0], "the line found is not marked");
+  // Backwards too, the match is marked within its line.
+  await findResult("Shift+F3");
+  await settled();
+  const match = await page.locator(`#view .line[data-line="${kernel.at(-1)}"] mark`).allTextContents();
+  check(match.length > 0 && match.every((m) => m.toLowerCase() === "kernel"), `the match found backwards is marked as ${JSON.stringify(match)}`);
   await page.keyboard.press("Control+g");
   check(await page.evaluate(() => document.activeElement.id) === "go-line", "Ctrl+G does not go to the line box");
 
@@ -1531,6 +1528,53 @@ async function featureAddress(context, { listing, counts, annotatedLines: a, hol
   console.log(`address: kept as the view moved, and opened at ${address} on line ${top} again`);
 }
 
+// Run again: the same file, the view back on its line; the same pasted
+// text, not what the box holds now; nothing to run again after a failure
+// with no input, nor while the page asks where to save.
+async function featureRunAgain(context, { listing, annotated }) {
+  const page = await openPage(context);
+  check(!(await page.locator("#again").isVisible()), "before a run there is something to run again");
+  check(await dropBytes(page, "sample.lst", listing) === "done", "run again: the example did not run");
+  await goToLine(page, 33);
+  await settled();
+  check(await page.locator("#again").isVisible() && await page.textContent("#again") === "Annotate sample.lst again",
+    `the button says "${await page.textContent("#again")}"`);
+  // (finishedRun marks the page idle first, which hides the button.)
+  const runAgain = () => finishedRun(page, () => page.evaluate(() => document.getElementById("again").click()));
+  let state = await runAgain();
+  check(state === "done" && /^Annotated sample\.lst:/.test(await page.textContent("#status")), `run again: the run ended ${state}`);
+  check(fs.readFileSync((await download(page)).file).equals(annotated), "run again: the download is not the example's output");
+  await page.waitForFunction(() => document.querySelector("#view .line.target")?.dataset.line === "33");
+  state = await pasteText(page, listing.toString("utf-8"));
+  await page.fill("#paste-text", "call far ptr imp KERNEL.3\n");
+  check(await page.locator("#again").isVisible() && await page.textContent("#again") === "Annotate the pasted text again",
+    `after a paste the button says "${await page.textContent("#again")}"`);
+  state = await runAgain();
+  check(state === "done" && fs.readFileSync((await download(page)).file).equals(annotated),
+    `run again on a paste: the run ended ${state}, or its output is not that of the text pasted`);
+  await page.fill("#paste-text", "");
+  await finishedRun(page, () => page.click("#paste-run"));
+  check(!(await page.locator("#again").isVisible()), "after an empty paste there is something to run again");
+  // A file changed on disk since it was chosen: refused, and said so.
+  const changing = path.join(work, "again.lst");
+  fs.writeFileSync(changing, listing);
+  check(await chooseFile(page, changing) === "done", "run again: the file to change did not run");
+  changeFile(changing, "changed\r\n");
+  state = await runAgain();
+  const error = await page.textContent("#error");
+  check(state === "failed" && /^Error reading again\.lst: /.test(error), `run again on a changed file: the run ended ${state}: "${error}"`);
+  check(await dropBytes(page, "sample.lst", listing) === "done", "run again: the example did not run");
+  const huge = path.join(work, "again-huge.lst");
+  fs.closeSync(fs.openSync(huge, "w"));
+  fs.truncateSync(huge, 450 * 1000 * 1000);
+  await page.setInputFiles("#file-input", huge);
+  await page.locator("#save-prompt").waitFor();
+  check(!(await page.locator("#again").isVisible()), "while the page asks where to save there is something to run again");
+  fs.rmSync(huge);
+  await page.close();
+  console.log("run again: a file, with the view on its line, and a paste");
+}
+
 // axe with every new control shown, light and dark, at 360 pixels and 200%
 // zoom; the page no wider than the window.
 async function featuresAccessibility(browser) {
@@ -1548,6 +1592,7 @@ async function featuresAccessibility(browser) {
       await page.press("#summary-filter", "Enter");
       await page.click("#next-annotated");
       await settled();
+      check(await page.locator("#again").isVisible(), "axe: no button to run again");
       const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
       check(overflow <= 0, `${scheme}, ${size}: the page is ${overflow} pixels too wide`);
       const violations = await page.evaluate(async () =>
