@@ -368,8 +368,11 @@ function keptBlob(parts, type) {
 // Whether the browser kept a blob: one it could not keep fails when read.
 // Tried as each piece comes, so that at the end only the last is waited for.
 const readBack = (blob) => (blob.size ? blob.slice(blob.size - 1).arrayBuffer().then(() => true, () => false) : Promise.resolve(true));
+// Below this many bytes, what is not yet collected leaves the next run
+// room enough, and the page does not wait for the collector.
+const uncollectedAllowed = 64 * MiB;
 async function releaseDropped() {
-  for (let i = 0; i < 64 && uncollectedBytes > 0; i++) {
+  for (let i = 0; i < 64 && uncollectedBytes > uncollectedAllowed; i++) {
     void new ArrayBuffer(128 * MiB);
     await new Promise((resolve) => setTimeout(resolve, 0));
   }
@@ -616,7 +619,8 @@ async function showResult(got, about) {
   // A blob the browser could not keep fails when it is read: the last byte
   // of each piece is read before the download is offered.
   if (blob) {
-    if (!(await Promise.all([...got.readBacks, readBack(blob)])).every(Boolean)) {
+    // (The whole, made of pieces that were kept, holds no storage of its own.)
+    if (!(await Promise.all(got.readBacks)).every(Boolean)) {
       if (about.generation !== generation) return;
       say(`${about.name} was annotated, but this browser could not keep the output (${megabytes(blob.size)}) for a download.`);
       showError("Error: the output cannot be downloaded: a browser keeps downloads in memory, a few hundred megabytes at most, " +
