@@ -34,23 +34,39 @@ constexpr Splat doubled(const unsigned char (&entries)[16]) {
 struct PairTables {
   Splat first_low;
   Splat first_high;
-  Splat after_low[name_index::max_pair_ways][2][2];
-  Splat second_high;
+  Splat key_high;
+  Splat after[name_index::max_pair_ways];
   Splat nibble;
 };
+
+// What follows a first byte, as a step compares it: its second byte, or
+// where three bytes are compared, the second XORed with the third moved
+// up a bit (pair_hash), so that one compare a way takes both. Where a hash
+// of other bytes meets a name's, the place is only one more to confirm.
+// The step moves the third bytes up in 16-bit lanes, so that the top bit
+// of a place's second byte comes into its hash too: a name's second byte
+// is below 0x80 (name_index::pairs_fit), and its own places' hashes are
+// as here.
+constexpr unsigned char pair_hash(unsigned char second, unsigned char third) {
+  return static_cast<unsigned char>(second ^ (third << 1));
+}
 
 template <const auto &index> constexpr PairTables build_pair_tables() {
   const NibbleTables first =
       nibble_tables_of(index.first_bytes, index.first_byte_count);
   PairTables built{doubled(first.low),
                    doubled(first.high),
+                   doubled(index.key_of_high),
                    {},
-                   splat_of(index.high_nibbles[1]),
                    splat_of(0x0f)};
-  for (int w = 0; w < index.ways; ++w)
-    for (int k = 0; k < 2; ++k)
-      for (int row = 0; row < 2; ++row)
-        built.after_low[w][k][row] = doubled(index.after_low[w][k][row]);
+  for (int w = 0; w < index.ways; ++w) {
+    unsigned char follows[16] = {};
+    for (int key = 0; key < 16; ++key)
+      follows[key] = index.prefix == 3 ? pair_hash(index.after[w][0][key],
+                                                   index.after[w][1][key])
+                                       : index.after[w][0][key];
+    built.after[w] = doubled(follows);
+  }
   return built;
 }
 
@@ -145,10 +161,10 @@ inline constexpr NameEnds name_ends = ends_of(index.names[M].length);
 // start.
 template <const auto &index> struct Finder {
   static_assert(index.pairs,
-                "the pair filter needs every name 2 bytes or more, first "
-                "bytes whose nibble sums differ or that are of at most two "
-                "high nibbles (one row of tables each), and at most "
-                "max_pair_ways prefixes after one first byte");
+                "the pair filter needs every name 2 bytes or more, the "
+                "second below 0x80, a key of its own for each first byte "
+                "(keys_of), and at most max_pair_ways prefixes after one "
+                "first byte");
   static_assert(index.ways >= 1);
   static_assert(nibble_tables_of(index.first_bytes, index.first_byte_count)
                         .high_nibbles <= 8,
@@ -164,23 +180,11 @@ template <const auto &index> struct Finder {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
   }
 
-  // For each byte, by its key and, where the keys are low nibbles, its
-  // row (`row_1`), the byte a way's table says must follow it.
-  [[gnu::target("avx2")]] static __m256i after(const Splat (&rows)[2],
-                                               __m256i key, __m256i row_1) {
-    if constexpr (index.summed)
-      return _mm256_shuffle_epi8(vector_of(rows[0]), key);
-    else
-      return _mm256_blendv_epi8(_mm256_shuffle_epi8(vector_of(rows[0]), key),
-                                _mm256_shuffle_epi8(vector_of(rows[1]), key),
-                                row_1);
-  }
-
   // The places among the 32 at `at` that begin a name's first bytes
   // (index.prefix of them): the low and the high nibble of each byte look
   // up bit sets in two tables, which meet only for first bytes, and the
-  // tables of each way and byte after, by the first byte's key, give the
-  // byte that must follow. Up to 34 bytes are loaded. The bytes repeated across
+  // tables of each way, by the first byte's key, give what must follow
+  // (pair_hash). Up to 34 bytes are loaded. The bytes repeated across
   // a vector are read through opaque(), so that the compares take them from
   // memory rather than building them in registers.
   [[gnu::target("avx2")]] static uint64_t starts(const unsigned char *at) {
@@ -196,23 +200,18 @@ template <const auto &index> struct Finder {
     // Most words of most lines hold no first byte at all.
     if (_mm256_testz_si256(first, first))
       return 0;
-    // The key: the nibbles' sum, whose bit 4 the lookups pass over, or the
-    // low nibble.
-    const __m256i key = index.summed ? _mm256_add_epi8(low, high) : low;
-    const __m256i row_1 =
-        index.summed ? key
-                     : _mm256_cmpeq_epi8(high, vector_of(splats.second_high));
-    const __m256i second = load(at + 1);
+    // For each byte, its key, and by that the bytes that must follow it.
+    const __m256i key = _mm256_xor_si256(
+        low, _mm256_shuffle_epi8(vector_of(in.key_high), high));
+    // What follows each place: the byte after it, or the hash of the two.
+    __m256i follows = load(at + 1);
+    if constexpr (index.prefix == 3)
+      follows = _mm256_xor_si256(follows, _mm256_slli_epi16(load(at + 2), 1));
     __m256i found = _mm256_setzero_si256();
-    for (int w = 0; w < index.ways; ++w) {
-      __m256i way =
-          _mm256_cmpeq_epi8(second, after(in.after_low[w][0], key, row_1));
-      if constexpr (index.prefix == 3)
-        way = _mm256_and_si256(
-            way, _mm256_cmpeq_epi8(load(at + 2),
-                                   after(in.after_low[w][1], key, row_1)));
-      found = _mm256_or_si256(found, way);
-    }
+    for (int w = 0; w < index.ways; ++w)
+      found = _mm256_or_si256(
+          found, _mm256_cmpeq_epi8(follows, _mm256_shuffle_epi8(
+                                                vector_of(in.after[w]), key)));
     const __m256i none = _mm256_cmpeq_epi8(first, _mm256_setzero_si256());
     return static_cast<uint32_t>(
         _mm256_movemask_epi8(_mm256_andnot_si256(none, found)));

@@ -35,27 +35,21 @@ constexpr Lanes lanes_of(const unsigned char (&entries)[16]) {
   return lanes;
 }
 
-constexpr Lanes repeated(unsigned char byte) {
-  Lanes lanes{};
-  for (unsigned char &each : lanes.bytes)
-    each = byte;
-  return lanes;
-}
-
 inline v128_t vector_of(const Lanes &lanes) {
   return wasm_v128_load(lanes.bytes);
 }
 
 // The bytes that begin a name, looked up by nibble (exact while their
-// high nibbles are at most eight), and for the pair filter, for each way
-// and each byte after the first, the byte that must follow a first byte,
-// by its key (name_index::Index::after_low).
+// high nibbles are at most eight), and for the pair filter, the values
+// that make a first byte's key, and for each way and each byte after the
+// first, the byte that must follow a first byte, by its key
+// (name_index::Index::after).
 struct Tables {
   bool nibbles_exact;
   Lanes first_low;
   Lanes first_high;
-  Lanes after_low[name_index::max_pair_ways][2][2];
-  Lanes row_0_high; // the high nibble of the first bytes of row 0
+  Lanes key_high;
+  Lanes after[name_index::max_pair_ways][2];
 };
 
 template <const auto &index> constexpr Tables build_tables() {
@@ -64,12 +58,11 @@ template <const auto &index> constexpr Tables build_tables() {
   Tables built{first.high_nibbles <= 8,
                lanes_of(first.low),
                lanes_of(first.high),
-               {},
-               repeated(index.high_nibbles[0])};
+               lanes_of(index.key_of_high),
+               {}};
   for (int w = 0; w < index.ways; ++w)
     for (int k = 0; k < 2; ++k)
-      for (int row = 0; row < 2; ++row)
-        built.after_low[w][k][row] = lanes_of(index.after_low[w][k][row]);
+      built.after[w][k] = lanes_of(index.after[w][k]);
   return built;
 }
 
@@ -150,15 +143,10 @@ template <const auto &index> struct Finder {
                          wasm_i8x16_swizzle(vector_of(in.first_high), high));
   }
 
-  // For each byte, by its key and, where the keys are low nibbles, its
-  // row, the byte a way's table says must follow it.
-  static v128_t after(const Lanes (&rows)[2], v128_t key, v128_t row_0) {
-    if constexpr (index.summed)
-      return wasm_i8x16_swizzle(vector_of(rows[0]), key);
-    else
-      return wasm_v128_bitselect(wasm_i8x16_swizzle(vector_of(rows[0]), key),
-                                 wasm_i8x16_swizzle(vector_of(rows[1]), key),
-                                 row_0);
+  // For each byte, by its key, the byte a way's table says must follow
+  // it.
+  static v128_t after(const Lanes &table, v128_t key) {
+    return wasm_i8x16_swizzle(vector_of(table), key);
   }
 
   // The pair filter: the places that begin a name's first bytes
@@ -182,21 +170,16 @@ template <const auto &index> struct Finder {
       return 0;
     Step pairs;
     for (int v = 0; v < vectors; ++v) {
-      // The key: the nibbles' sum, or the low nibble. A lookup takes
-      // keys of 0 to 15 only.
-      const v128_t key =
-          index.summed ? wasm_v128_and(wasm_i8x16_add(low[v], high[v]), nibble)
-                       : low[v];
-      const v128_t row_0 = wasm_i8x16_eq(high[v], vector_of(in.row_0_high));
+      // The key: the low nibble XORed with the high nibble's value.
+      const v128_t key = wasm_v128_xor(
+          low[v], wasm_i8x16_swizzle(vector_of(in.key_high), high[v]));
       const v128_t second = load(at + 16 * v + 1);
       v128_t found = wasm_i8x16_splat(0);
       for (int w = 0; w < index.ways; ++w) {
-        v128_t way =
-            wasm_i8x16_eq(second, after(in.after_low[w][0], key, row_0));
+        v128_t way = wasm_i8x16_eq(second, after(in.after[w][0], key));
         if constexpr (index.prefix == 3)
-          way = wasm_v128_and(
-              way, wasm_i8x16_eq(load(at + 16 * v + 2),
-                                 after(in.after_low[w][1], key, row_0)));
+          way = wasm_v128_and(way, wasm_i8x16_eq(load(at + 16 * v + 2),
+                                                 after(in.after[w][1], key)));
         found = wasm_v128_or(found, way);
       }
       pairs[v] =

@@ -115,33 +115,55 @@ constexpr bool a_name_begins_another(const NameList &list) {
 // The pair filter (name_finder_avx2.h) takes a place where the first
 // bytes of a name stand: the first byte looked up by its nibbles, and the
 // bytes after it compared with those of each name that begins with it,
-// looked up in a 16-byte table by a key of the first byte (key_of). It
-// compares the second byte; where
-// names that begin with one byte differ in their second (SYSTEM and
+// looked up in 16-byte tables by a key of the first byte (keys_of). It
+// compares the second byte; where names that begin with one byte differ
+// in their second (SYSTEM and
 // SHELL), the third too, as text holds far more words that begin with S
 // than with SY or SH, and fewer again with SYS or SHE. Each distinct
 // prefix after one first byte is a way, a compare more; COMM and COMMDLG
 // share theirs.
 inline constexpr int max_pair_ways = 4;
 
-// The key of a first byte: its two nibbles added, of which a table lookup
-// takes the low four bits, where that tells the first bytes apart (as it
-// does the directory's, A to Z but for one or two); otherwise its low
-// nibble, in one of two rows of tables, one for each high nibble of the
-// first bytes (so that these are at most two).
-constexpr int nibble_sum(unsigned char byte) {
-  return ((byte & 15) + (byte >> 4)) & 15;
-}
+// The keys of the first bytes: a first byte's low nibble XORed with a
+// value for its high nibble, chosen so that no two first bytes share a
+// key; `found` says whether such values were found. They are for the
+// directory's first bytes, A to Z but for one or two, and for any few
+// first bytes; a list of many might have none.
+struct Keys {
+  unsigned char of_high[16];
+  bool found;
+};
 
-constexpr bool sums_differ(const NameList &list) {
-  for (int i = 0; i < list.count; ++i)
+constexpr Keys keys_of(const NameList &list) {
+  Keys keys{{}, true};
+  bool taken[16] = {};
+  bool chosen[16] = {};
+  for (int i = 0; i < list.count; ++i) {
+    const int high = static_cast<unsigned char>(list.names[i][0]) >> 4;
+    if (chosen[high])
+      continue;
+    chosen[high] = true;
+    bool lows[16] = {};
     for (int j = 0; j < list.count; ++j) {
-      const auto a = static_cast<unsigned char>(list.names[i][0]);
-      const auto b = static_cast<unsigned char>(list.names[j][0]);
-      if (a != b && nibble_sum(a) == nibble_sum(b))
-        return false;
+      const auto first = static_cast<unsigned char>(list.names[j][0]);
+      if (first >> 4 == high)
+        lows[first & 15] = true;
     }
-  return true;
+    int value = -1;
+    for (int c = 0; c < 16 && value < 0; ++c) {
+      bool clear = true;
+      for (int low = 0; low < 16; ++low)
+        clear = clear && !(lows[low] && taken[low ^ c]);
+      value = clear ? c : -1;
+    }
+    if (value < 0)
+      return {{}, false};
+    keys.of_high[high] = static_cast<unsigned char>(value);
+    for (int low = 0; low < 16; ++low)
+      if (lows[low])
+        taken[low ^ value] = true;
+  }
+  return keys;
 }
 
 // Whether the first `length` bytes of two names are the same.
@@ -183,31 +205,16 @@ constexpr int filtered_prefix(const NameList &list) {
 }
 
 // Whether the pair filter finds every place a name begins: each name has
-// two bytes or more, the first bytes have keys of their own (their nibble
-// sums differ, or they are of at most two high nibbles), and no first
-// byte has more than max_pair_ways ways.
+// two bytes or more, the second below 0x80 (as module names are text),
+// the first bytes have keys of their own, and no first byte has more than
+// max_pair_ways ways.
 constexpr bool pairs_fit(const NameList &list) {
   for (int i = 0; i < list.count; ++i)
-    if (list.names[i][1] == '\0')
+    if (list.names[i][1] == '\0' ||
+        static_cast<unsigned char>(list.names[i][1]) >= 0x80)
       return false;
-  if (prefix_ways(list, filtered_prefix(list)) > max_pair_ways)
-    return false;
-  if (sums_differ(list))
-    return true;
-  const auto high_of = [](const char *name) {
-    return static_cast<unsigned char>(name[0]) >> 4;
-  };
-  const int high_0 = list.count > 0 ? high_of(list.names[0]) : 0;
-  int high_1 = -1;
-  for (int i = 0; i < list.count; ++i) {
-    const char *name = list.names[i];
-    if (high_of(name) != high_0) {
-      if (high_1 >= 0 && high_of(name) != high_1)
-        return false; // a third high nibble
-      high_1 = high_of(name);
-    }
-  }
-  return true;
+  return prefix_ways(list, filtered_prefix(list)) <= max_pair_ways &&
+         keys_of(list).found;
 }
 
 // The names that begin with one byte. Unused slots hold an empty name,
@@ -227,18 +234,15 @@ template <int Width> struct Index {
   int first_byte_count;
   // For the pair filter, where `pairs` holds: of the names that begin with
   // each first byte, the `prefix - 1` bytes after it, one prefix in each
-  // of `ways` ways, looked up by the first byte's key: after_low[w][k][0]
-  // holds the (k + 1)-th byte after each first byte, by its nibble sum
-  // where `summed`; otherwise by its low nibble, for the first bytes with
-  // the high nibble high_nibbles[0], and after_low[w][k][1] for the
-  // others. A first byte with fewer prefixes than `ways` has its first in
-  // the ways left over.
+  // of `ways` ways: after[w][k][key] is the (k + 1)-th byte after the
+  // first byte with that key, its low nibble XORed with key_of_high of its
+  // high nibble. A first byte with fewer prefixes than `ways` has its
+  // first in the ways left over.
   bool pairs;
-  bool summed;
   int prefix;
   int ways;
-  unsigned char high_nibbles[2];
-  unsigned char after_low[max_pair_ways][2][2][16];
+  unsigned char key_of_high[16];
+  unsigned char after[max_pair_ways][2][16];
   // No name begins another: at most one stands at a place.
   bool one_name_per_place;
 };
@@ -247,16 +251,12 @@ template <int Width> constexpr Index<Width> build_index(const NameList &list) {
   Index<Width> built{};
   built.count = list.count;
   built.pairs = pairs_fit(list);
-  built.summed = sums_differ(list);
   built.prefix = filtered_prefix(list);
   built.ways = prefix_ways(list, built.prefix);
+  const Keys keys = keys_of(list);
+  for (int high = 0; high < 16; ++high)
+    built.key_of_high[high] = keys.of_high[high];
   built.one_name_per_place = !a_name_begins_another(list);
-  built.high_nibbles[0] = static_cast<unsigned char>(list.names[0][0] >> 4);
-  for (int i = 0; i < list.count; ++i) {
-    const auto high = static_cast<unsigned char>(list.names[i][0] >> 4);
-    if (high != built.high_nibbles[0])
-      built.high_nibbles[1] = high;
-  }
   int groups = 1;
   for (int i = 0; i < list.count; ++i) {
     const char *text = list.names[i];
@@ -267,20 +267,18 @@ template <int Width> constexpr Index<Width> build_index(const NameList &list) {
       built.first_bytes[built.first_byte_count++] = first;
     }
     if (built.pairs) {
-      const int row =
-          built.summed || first >> 4 == built.high_nibbles[0] ? 0 : 1;
-      const int key = built.summed ? nibble_sum(first) : first & 15;
+      const int key = (first & 15) ^ keys.of_high[first >> 4];
       for (int w = 0; w < built.ways; ++w) {
         bool fits = true; // the way is free, or holds this prefix
         for (int k = 0; k + 1 < built.prefix; ++k) {
-          const unsigned char held = built.after_low[w][k][row][key];
-          fits = fits && (held == 0 || held == text[k + 1]);
+          const unsigned char held = built.after[w][k][key];
+          fits = fits &&
+                 (held == 0 || held == static_cast<unsigned char>(text[k + 1]));
         }
         if (!fits)
           continue;
         for (int k = 0; k + 1 < built.prefix; ++k)
-          built.after_low[w][k][row][key] =
-              static_cast<unsigned char>(text[k + 1]);
+          built.after[w][k][key] = static_cast<unsigned char>(text[k + 1]);
         break;
       }
     }
@@ -291,11 +289,10 @@ template <int Width> constexpr Index<Width> build_index(const NameList &list) {
     group.names[slot] = name_of(text, i);
   }
   for (int w = 1; w < built.ways; ++w)
-    for (int row = 0; row < 2; ++row)
-      for (int low = 0; low < 16; ++low)
-        if (built.after_low[w][0][row][low] == 0)
-          for (int k = 0; k < 2; ++k)
-            built.after_low[w][k][row][low] = built.after_low[0][k][row][low];
+    for (int key = 0; key < 16; ++key)
+      if (built.after[w][0][key] == 0)
+        for (int k = 0; k < 2; ++k)
+          built.after[w][k][key] = built.after[0][k][key];
   return built;
 }
 

@@ -33,15 +33,14 @@ static_assert(longer_index.pairs && longer_index.prefix == 3 &&
                   longer_index.ways == 2 && !longer_index.one_name_per_place,
               "and with SHELL and COMMDLG, in two ways");
 
-// Names whose first bytes' nibble sums meet (A and P), so that the
-// filter's tables take two rows, and one of two bytes, so that it compares
-// two bytes only, in two ways after A.
-constexpr name_index::NameList rows_list = {
-    {"APPLE", "AXE", "PEAR", "PI", "QUIT"}, 5};
-constexpr const auto &rows_index = name_index::index_of<rows_list>;
-static_assert(rows_index.pairs && !rows_index.summed &&
-              rows_index.prefix == 2 && rows_index.ways == 2);
-static_assert(name_index::search_index.summed && longer_index.summed);
+// Names whose first bytes are of four high nibbles, and one of two
+// bytes, so that the pair filter compares two bytes only, in two ways
+// after A and after P.
+constexpr name_index::NameList keyed_list = {
+    {"APPLE", "AXE", "PEAR", "PI", "QUIT", "2ND", "zed"}, 7};
+constexpr const auto &keyed_index = name_index::index_of<keyed_list>;
+static_assert(keyed_index.pairs && keyed_index.prefix == 2 &&
+              keyed_index.ways == 2);
 
 // Where each name of `list` first occurs in `line`, as std::string_view
 // finds it, or npos.
@@ -103,7 +102,7 @@ protected:
 template <const auto &index, const name_index::NameList &list>
 void find_every_name_at_every_offset(Isa isa) {
   const std::string_view fillers[] = {"x", "SHESYCOMDLGDKERNKEYBWINWIFE",
-                                      "APAXPEPQUAPPLPIEAXAP"};
+                                      "APAXPEPQUAPPLPIEAXAP2NzezAX"};
   for (std::string_view filler : fillers)
     for (int m = 0; m < list.count; ++m) {
       const std::string name = list.names[m];
@@ -132,8 +131,8 @@ TEST_P(NameSearchOnPath, FindsEveryNameOfALongerListAtEveryOffset) {
   find_every_name_at_every_offset<longer_index, longer_list>(GetParam());
 }
 
-TEST_P(NameSearchOnPath, FindsEveryNameOfAListInTwoRowsAtEveryOffset) {
-  find_every_name_at_every_offset<rows_index, rows_list>(GetParam());
+TEST_P(NameSearchOnPath, FindsEveryNameOfAListOfFourHighNibblesAtEveryOffset) {
+  find_every_name_at_every_offset<keyed_index, keyed_list>(GetParam());
 }
 
 TEST_P(NameSearchOnPath, FindsEveryNameOfTheDirectoryAtEveryOffset) {

@@ -38,10 +38,10 @@ constexpr Known known[] = {
 // Lines of pieces of the names, which the filter must tell apart.
 std::string random_line(uint32_t &state) {
   static const char *const pieces[] = {
-      "SHELL", "SHEL",  "SYSTEM",  "SYST",   "SH",    "SY",     "S",
-      "COMM",  "COMMD", "COMMDLG", "COMMDL", "CO",    "C",      ".1",
-      ".2",    ".3",    " ",       "imp",    "GDI.1", "x",      "\t",
-      "-",     "+",     "0",       "9",      "\r",    "SHELL.", "COMMDLG."};
+      "SHELL", "SHEL",    "SYSTEM", "SYST",     "SH",   "SY",      "S",  "COMM",
+      "COMMD", "COMMDLG", "COMMDL", "CO",       "C",    ".1",      ".2", ".3",
+      " ",     "imp",     "GDI.1",  "x",        "\t",   "-",       "+",  "0",
+      "9",     "\r",      "SHELL.", "COMMDLG.", "\xd3", "\xc8\xc5"};
   std::string line;
   const size_t count = 1 + state % 24;
   for (size_t k = 0; k < count; ++k) {
