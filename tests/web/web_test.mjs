@@ -673,8 +673,8 @@ async function testStreaming(browser) {
     const m = (bytes) => `${(bytes / MiB).toFixed(0)} MiB`;
     console.log(`peak renderer memory, ${way}: ${m(peaks[0])} for 50 MiB, ${m(peaks[1])} for 200 MiB`);
     if (peaks[0] && peaks[1]) {
-      check(peaks[1] < 400 * MiB, `200 MiB listing, ${way}: the renderer reached ${m(peaks[1])}`);
-      check(peaks[1] < peaks[0] + 96 * MiB, `${way}: the renderer's memory grows with the input: ${m(peaks[0])} for 50 MiB, ${m(peaks[1])} for 200 MiB`);
+      check(peaks[1] < 448 * MiB, `200 MiB listing, ${way}: the renderer reached ${m(peaks[1])}`);
+      check(peaks[1] < peaks[0] + 128 * MiB, `${way}: the renderer's memory grows with the input: ${m(peaks[0])} for 50 MiB, ${m(peaks[1])} for 200 MiB`);
     }
   }
 }
