@@ -6,21 +6,27 @@
 //              by drop again with the worker reading without suspending;
 //              the download must be the expected output, byte for byte,
 //              and the summary's counts those of the case
-//   controls   on small inputs: stop, a new file during a run, several
-//              files, an empty paste, nothing read, the summary's links, its
-//              CSV, the copy, and the view's search, line box and switch to
-//              annotated lines
+//   controls   on small inputs: stop, the save prompt (which stops a run
+//              under way), a new file during a run, several files, an
+//              empty paste, a small paste by Ctrl+V, nothing read, the
+//              summary's links, its CSV, the copy; and on a listing of
+//              1.3 million lines the view's keys and wheel (a line, a
+//              screen), its position, search (with the match marked), line
+//              box and switch to annotated lines; a browser without SIMD
 //   large      a generated listing of 64 MiB by the file chooser, in both
 //              read paths, against the native program's output, with the
 //              longest task the page ran; a file that is cut short,
 //              appended to or overwritten while it is read, in both paths;
-//              a 50 MB paste; and the time table: from handing over a
-//              64 MiB CR LF listing to the download ready, the page against
-//              the native program, median of 3
-//   streaming  a 200 MiB listing, sampling the JS heap (DevTools protocol)
-//              and the module's memory, which must stay bounded, counting
-//              the status line's announcements, and timing the page's
-//              answers
+//              the blob storage held full, then let go of; a real 50 MB
+//              paste (Ctrl+V); and the time table: from handing over a
+//              64 MiB CR LF listing to the download ready, the page in
+//              both read paths against the browser's own floor
+//              (floor.html) and the native program, median of 7
+//   streaming  a 50 MiB and a 200 MiB listing in both read paths, sampling
+//              the JS heap (DevTools protocol) and the module's memory,
+//              which must stay bounded, with the renderer's peak memory,
+//              which must not grow with the input, counting the status
+//              line's announcements, and timing the page's answers
 //   offline    from file:// (also reading without suspending) and from a
 //              local server, no request but the page itself; served, the
 //              output saved straight into a file in both read paths
