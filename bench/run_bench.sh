@@ -70,9 +70,31 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# The processor the figures are of, from /proc/cpuinfo: vendor, family,
+# model and its name, printed beside every figure, since a figure from one
+# processor says little of another.
+processor() {
+  awk -F': *' '
+    $1 ~ /^vendor_id/ && !v { v = $2 } $1 ~ /^cpu family/ && !f { f = $2 }
+    $1 ~ /^model[ \t]*$/ && !m { m = $2 } $1 ~ /^model name/ && !n { n = $2 }
+    END { if (v == "") print "processor unknown"; else printf "%s family %s model %s (%s)\n", v, f, m, n }' /proc/cpuinfo 2> /dev/null ||
+    echo "processor unknown"
+}
+processor_name=$(processor)
+# The timed goals are set for the full sizes: a reduced run gives figures
+# but no verdict.
+reduced=0
+if (( size != 256 )); then reduced=1; fi
 # verdict CONDITION: "met" or "not met", CONDITION being an awk expression
-# over the figures.
-verdict() { awk "BEGIN { print ($1) ? \"met\" : \"not met\" }" < /dev/null; }
+# over the figures; in a reduced run, "not met" is no verdict.
+verdict() {
+  local said
+  said=$(awk "BEGIN { print ($1) ? \"met\" : \"not met\" }" < /dev/null)
+  if (( reduced )) && [ "$said" = "not met" ]; then
+    said="not met in this reduced run (no verdict: the goals are for the full sizes)"
+  fi
+  echo "$said"
+}
 # goal GOAL FIGURES VERDICT: one line of a summary.
 goal() { printf '  %-44s %-64s %s\n' "$1" "$2" "$3"; }
 
@@ -89,9 +111,10 @@ timed_run() {
   cat_spread=0
   peak_max=0
 
-  echo "timed: median of $runs runs each, interleaved; $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
-  if (( size != 256 )); then
-    echo "reduced sizes: listings $size MiB, long line $long_size MiB, hostile inputs $hostile_size MiB; the goals are for 256, 200 and 128"
+  echo "timed: median of $runs runs each, interleaved; $(nproc) CPUs; $processor_name"
+  if (( reduced )); then
+    echo "reduced sizes: listings $size MiB, long line $long_size MiB, hostile inputs $hostile_size MiB; the goals are for 256, 200 and 128,"
+    echo "  so this run's \"not met\" is no verdict"
   fi
 
   "$make_listing" "$size" crlf "$work/listing-crlf.lst"
@@ -112,7 +135,7 @@ timed_run() {
   printf 'call imp KERNEL.3\r\n' > "$work/one-line.lst"
   report one_line "one line ($one_line_loops runs/time)" "$work/one-line.lst" "$one_line_loops"
 
-  echo "timed goals (floor: the floor probe over wc -l in the same runs):"
+  echo "timed goals (floor: the floor probe over wc -l in the same runs), on $processor_name:"
   goal "CR LF listing at most 1.5x wc -l" \
     "${over_wc[listing_crlf]} (floor ${floor_over_wc[listing_crlf]})" \
     "$(verdict "${over_wc[listing_crlf]} <= 1.5")"
@@ -194,7 +217,7 @@ report() {
 }
 
 counted_run() {
-  echo "instruction counts: valgrind --tool=cachegrind --cache-sim=no, inputs of $count_size MiB"
+  echo "instruction counts: valgrind --tool=cachegrind --cache-sim=no, inputs of $count_size MiB; $processor_name"
   if ! command -v valgrind > /dev/null 2>&1; then
     echo "  valgrind is not installed (Debian package valgrind): no instruction counts"
     return 0
@@ -276,13 +299,14 @@ cpu_seconds() {
 run_reference() { "$reference" < "$1" > /dev/null; }
 
 # pair LABEL FILE: ordnames and the reference run in turn on FILE,
-# pair_count times, which goes first alternating; each time is of as many
-# runs as take a quarter of a second or more, so that the millisecond
-# counts. Prints the median of the ratios (ordnames over the reference),
-# their quartiles and each one's median CPU time a run.
+# pair_count times, which goes first alternating, and `wc -l` after each
+# pair; each time is of as many runs as take a quarter of a second or more,
+# so that the millisecond counts. Prints the median of the ratios
+# (ordnames over the reference), their quartiles, each one's median CPU
+# time a run, and the median of ordnames over `wc -l` in the same rounds.
 pair() {
-  local label=$1 file=$2 i a b loops
-  local ratios=() ours=() theirs=()
+  local label=$1 file=$2 i a b c loops
+  local ratios=() ours=() theirs=() over_wc=()
   cat "$file" > /dev/null # into the page cache
   run_ordnames "$file" # and both programs too
   loops=$(awk -v t="$(cpu_seconds 1 run_reference "$file")" 'BEGIN { n = int(0.25 / (t > 0 ? t : 0.001)) + 1; print n }')
@@ -292,13 +316,15 @@ pair() {
     else
       a=$(cpu_seconds "$loops" run_ordnames "$file"); b=$(cpu_seconds "$loops" run_reference "$file")
     fi
+    c=$(cpu_seconds "$loops" run_wc "$file")
     ours+=("$a"); theirs+=("$b")
     ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f\n", (b > 0) ? a / b : 0 }')")
+    over_wc+=("$(awk -v a="$a" -v c="$c" 'BEGIN { printf "%.4f\n", (c > 0) ? a / c : 0 }')")
   done
   printf '%s\n' "${ratios[@]}" | sort -g | awk -v l="$label" -v o="$(printf '%s\n' "${ours[@]}" | median)" \
-    -v r="$(printf '%s\n' "${theirs[@]}" | median)" -v n="$loops" '{ v[NR] = $1 } END {
-      printf "  %-30s %.3f  (quartiles %.3f-%.3f)  ordnames %7.2f ms  reference %7.2f ms  (%d runs a time)\n",
-        l, v[int((NR + 1) / 2)], v[int((NR + 3) / 4)], v[int((3 * NR + 1) / 4)], o * 1000, r * 1000, n }'
+    -v r="$(printf '%s\n' "${theirs[@]}" | median)" -v n="$loops" -v w="$(printf '%s\n' "${over_wc[@]}" | median)" '{ v[NR] = $1 } END {
+      printf "  %-30s %.3f  (quartiles %.3f-%.3f)  ordnames %7.2f ms  reference %7.2f ms  ordnames/wc -l %.2f  (%d runs a time)\n",
+        l, v[int((NR + 1) / 2)], v[int((NR + 3) / 4)], v[int((3 * NR + 1) / 4)], o * 1000, r * 1000, w, n }'
   rm -f "$file"
 }
 
@@ -315,7 +341,8 @@ paired_run() {
     cpu="no taskset (Debian package util-linux): not pinned"
   fi
   echo "pairs: CPU time (user + sys), ordnames over the reference $reference,"
-  echo "  run in turn, $pair_count pairs on each input, median of the ratios; $cpu"
+  echo "  run in turn, $pair_count pairs on each input, median of the ratios; $cpu;"
+  echo "  $processor_name"
   "$make_listing" "$pair_size" crlf "$work/listing-crlf.lst"
   pair "$pair_size MiB listing, CR LF" "$work/listing-crlf.lst"
   "$make_listing" "$pair_size" lf "$work/listing-lf.lst"

@@ -214,6 +214,14 @@ concept HasNextEvents = requires(const unsigned char *p, BlockMasks &m,
   Classifier::next_events(p, p, m, q);
 };
 template <class Classifier>
+concept HasNextEventsPassingBare = requires(const unsigned char *p,
+                                            BlockMasks &m,
+                                            const unsigned char *&q) {
+  Classifier::next_events(
+      p, p, m, q,
+      [](const unsigned char *, uint64_t, uint64_t) { return true; });
+};
+template <class Classifier>
 concept HasFindEnd = requires(const unsigned char *&p) {
   Classifier::find_end(p, p);
 };
@@ -236,6 +244,29 @@ template <class Classifier> struct Blocks {
       return Classifier::next_events(at, last, masks, lf_block);
     else
       return plain_blocks::next_events<Classifier>(at, last, masks, lf_block);
+  }
+  // The same, but a block whose only events are bare line feeds goes to
+  // `on_bare(block, bare, line_feeds)`, and where that takes it (true),
+  // the pass goes on; `lf_block` then tells only of the quiet blocks after
+  // the last such block.
+  template <class OnBare>
+  static const unsigned char *
+  next_events(const unsigned char *at, const unsigned char *last,
+              BlockMasks &masks, const unsigned char *&lf_block,
+              OnBare on_bare) {
+    if constexpr (HasNextEventsPassingBare<Classifier>) {
+      return Classifier::next_events(at, last, masks, lf_block, on_bare);
+    } else {
+      for (;;) {
+        at = next_events(at, last, masks, lf_block);
+        if (at > last || (masks.end_of_file | masks.markers) != 0)
+          return at;
+        lf_block = nullptr;
+        if (!on_bare(at, masks.bare, masks.line_feeds))
+          return at;
+        at += block_size;
+      }
+    }
   }
   static const unsigned char *find_end(const unsigned char *&at,
                                        const unsigned char *last) {

@@ -112,6 +112,45 @@ struct Avx2Classifier {
     return at;
   }
 
+  // The same, but a block whose only events are bare line feeds, as in LF
+  // text, goes to `on_bare(block, bare, line_feeds)`, and where that takes
+  // it (true), the pass goes on, its constants still in registers.
+  // `lf_block` then tells only of the quiet blocks after the last such
+  // block.
+  template <class OnBare>
+  [[gnu::target("avx2")]] static const unsigned char *
+  next_events(const unsigned char *at, const unsigned char *last,
+              BlockMasks &masks, const unsigned char *&lf_block,
+              OnBare on_bare) {
+    const Vectors v = vectors();
+    const unsigned char *with_lf = lf_block;
+    for (; at <= last; at += block_size) {
+      const Lanes low = lanes_32(at, v);
+      const Lanes high = lanes_32(at + 32, v);
+      const __m256i stops =
+          _mm256_or_si256(_mm256_or_si256(low.end_of_file, high.end_of_file),
+                          _mm256_or_si256(low.markers, high.markers));
+      const __m256i bare = _mm256_or_si256(low.bare, high.bare);
+      const __m256i line_feeds =
+          _mm256_or_si256(low.line_feeds, high.line_feeds);
+      if (!_mm256_testz_si256(stops, stops)) {
+        masks = masks_of(low, high);
+        break;
+      }
+      if (!_mm256_testz_si256(bare, bare)) {
+        with_lf = nullptr;
+        if (on_bare(at, bits_64(low.bare, high.bare),
+                    bits_64(low.line_feeds, high.line_feeds)))
+          continue;
+        masks = masks_of(low, high);
+        break;
+      }
+      with_lf = _mm256_testz_si256(line_feeds, line_feeds) ? with_lf : at;
+    }
+    lf_block = with_lf;
+    return at;
+  }
+
   // The first block from `at` on, of those that start at `last` or
   // before, that holds a byte of the class `wanted`.
   [[gnu::target("avx2")]] static const unsigned char *

@@ -202,6 +202,35 @@ TEST_P(FilterTest, AgreesWithTheModelOnAListing) {
     }
 }
 
+// The room the engine writes into, word by word, runs short at every
+// place: quiet text of about the length that goes out on its own rather
+// than be copied, or of the output buffer's size, before a marked line, a
+// bare line feed or a run of LF lines; with input and output buffers of
+// different sizes, so that the output fills up at every offset.
+TEST_P(FilterTest, WritesAroundTheEndsOfItsOutputRoom) {
+  std::string input;
+  for (size_t quiet : {size_t{4000}, size_t{4095}, size_t{4096}, size_t{4097},
+                       size_t{4200}, size_t{8191}, size_t{65000}}) {
+    for (size_t k = 0; k < quiet; k += 40)
+      input += std::string(38, 'q') + "\r\n";
+    input += "call far ptr imp GDI.1\r\nx\nimp USER.1\n";
+    for (int k = 0; k < 200; ++k)
+      input += "lf text\n";
+  }
+  const std::string expected = model::filter(input);
+  for (size_t in_capacity : {size_t{4096}, size_t{65536}, size_t{1 << 18}})
+    for (size_t out_capacity : {smallest_with_slack, size_t{5000}, size_t{8192},
+                                size_t{65537}, size_t{1 << 18}})
+      for (size_t read_size : {size_t{999}, SIZE_MAX}) {
+        SCOPED_TRACE(testing::Message()
+                     << in_capacity << " " << out_capacity << " " << read_size);
+        const FilterRun result =
+            run(input, in_capacity, out_capacity, read_size);
+        ASSERT_EQ(result.result, FilterResult::finished);
+        ASSERT_TRUE(result.output == expected);
+      }
+}
+
 // Each kind of line the block pass treats apart, placed at every offset of
 // the first blocks, after a short line or as the end of a line that began
 // blocks before; and the same input with the bytes read ending at every

@@ -98,8 +98,6 @@ void cut_at(void *context, uint64_t offset) {
   static_cast<std::vector<uint64_t> *>(context)->push_back(offset);
 }
 
-void note_nothing(void *, const AnnotationNote &) {}
-
 TEST_P(ObserverTest, TellsWhereACtrlZCutsTheInput) {
   if (!can_run(GetParam()))
     GTEST_SKIP() << "this processor lacks the path";
@@ -126,7 +124,9 @@ TEST_P(ObserverTest, TellsWhereACtrlZCutsTheInput) {
         streams.input = input;
         streams.read_size = read_size;
         std::vector<uint64_t> cuts;
-        AnnotationObserver observer{&cuts, note_nothing};
+        // Only the cut is asked for: no note goes out.
+        AnnotationObserver observer;
+        observer.context = &cuts;
         observer.input_cut = cut_at;
         std::vector<unsigned char> in(capacity);
         std::vector<unsigned char> out(capacity);
