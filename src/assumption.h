@@ -9,7 +9,10 @@
 #pragma once
 
 constexpr void assume_that(bool holds) {
-#if defined(NDEBUG) && !defined(__clang_analyzer__)
+#if defined(__clang_analyzer__)
+  // One basic block, so that the analyser takes it in on every path.
+  __builtin_assume(holds);
+#elif defined(NDEBUG)
   static_cast<void>(holds);
 #else
   if (!holds)

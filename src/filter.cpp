@@ -124,11 +124,16 @@ template <class Classifier> struct RoomSink {
   Room &room;
   void text(const unsigned char *from, const unsigned char *to) {
     const auto size = static_cast<size_t>(to - from);
+    assume_that(room.out != nullptr);
     Classifier::copy(room.out, from, size);
     room.out += size;
   }
-  void carriage_return() { *room.out++ = ::carriage_return; }
+  void carriage_return() {
+    assume_that(room.out != nullptr);
+    *room.out++ = ::carriage_return;
+  }
   void annotation(Annotation found) {
+    assume_that(room.out != nullptr);
     room.out += put_annotation(room.out, found);
   }
 };
@@ -143,9 +148,12 @@ struct ExactSink {
     static constexpr unsigned char cr[] = {::carriage_return};
     output.put(cr, 1);
   }
+  // The annotation comes by value, in registers (its two words), as it
+  // does to the room's sink.
+  // cppcheck-suppress passedByValue
   void annotation(Annotation found) {
-    unsigned char text[annotation_room];
-    output.put(text, put_annotation(text, found));
+    unsigned char written[annotation_room];
+    output.put(written, put_annotation(written, found));
   }
 };
 
@@ -264,10 +272,10 @@ private:
   // output do not reload them.
   struct Cursor {
     Room room;
-    const unsigned char *pending;
-    const unsigned char *loadable; // how far loads may reach
-    lookup::Memo *memo;
-    bool observed;
+    const unsigned char *pending = nullptr;
+    const unsigned char *loadable = nullptr; // how far loads may reach
+    lookup::Memo *memo = nullptr;
+    bool observed = false;
   };
 
   void read_more();

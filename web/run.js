@@ -172,12 +172,15 @@ async function annotate(module, source, sink, suspend, onProgress) {
     try {
       if (piece && used < piece.length) return give(at, capacity);
       const next = source.next();
-      if (next instanceof Promise)
+      if (next instanceof Promise) {
+        const asked = performance.now();
         return next.then((p) => {
+          timing.waiting += performance.now() - asked;
           piece = p;
           used = 0;
           return give(at, capacity);
         }, failed);
+      }
       piece = next;
       used = 0;
       return give(at, capacity);
@@ -188,9 +191,11 @@ async function annotate(module, source, sink, suspend, onProgress) {
   function write(at, size, markCount) {
     try {
       const memory = exports.memory.buffer;
+      const began = performance.now();
       marks.take(memory, exports.mark_records(), markCount);
       outputBytes += size;
       const waiting = sink.take(new Uint8Array(memory, at, size));
+      timing.writing += performance.now() - began;
       return waiting ? waiting.then(() => 1, (error) => ((result.reason = error), 0)) : 1;
     } catch (error) {
       result.reason = error;
@@ -207,17 +212,22 @@ async function annotate(module, source, sink, suspend, onProgress) {
   const imports = suspend
     ? { read: new WebAssembly.Suspending(read), write: new WebAssembly.Suspending(write), notes, report }
     : { read, write, notes, report };
+  // Where the time goes, for the tests' time table: in all, waiting for
+  // slices, and handing the output on (the rest is the module's).
+  const timing = { began: performance.now(), waiting: 0, writing: 0, at: performance.timeOrigin + performance.now() };
   exports = (await WebAssembly.instantiate(module, { ordnames: imports })).exports;
   const memory = exports.memory.buffer;
   const modules = [];
   for (let i = 0; i < exports.module_count(); i++) modules.push(cString(memory, exports.module_name(i)));
   tally = new Tally(modules.length);
   result.status = suspend ? await WebAssembly.promising(exports.run)() : exports.run();
+  timing.ran = performance.now() - timing.began;
   const finished = sink.finish();
   result.output = finished instanceof Promise ? await finished : finished;
   result.memoryBytes = exports.memory.buffer.byteLength;
   result.bytesRead = bytesRead;
   result.outputBytes = outputBytes;
+  result.timing = timing;
   result.lines = exports.output_lines();
   result.cutAt = exports.input_cut_at();
   result.modules = modules;
@@ -272,6 +282,10 @@ if (inWorker) {
       error.name = data.sliceFailed.name;
       return fed?.fail(error);
     }
+    if (data.spare) {
+      if (data.spare.length === outputPiece && spareBuffers.length < 4) spareBuffers.push(data.spare);
+      return;
+    }
     if (data.module) {
       compiled = WebAssembly.compile(data.module);
       // A first run over a small listing, while the page has nothing
@@ -292,21 +306,27 @@ if (inWorker) {
     try {
       const source = file ? syncFileSource(file) : size !== undefined ? (fed = fedSource(data.run.name, size)) : textSource(text);
       if (handle) writable = await handle.createWritable();
-      // The output goes to the page as blobs made here, and the buffer is
-      // filled again at once: a run that does not wait for its slices takes
-      // no message before its end, so a buffer handed over and given back
-      // would come back too late, and each piece would take new memory.
+      // A run that waits for its slices takes messages while it runs: it
+      // hands each piece over, the page makes the blob while the module goes
+      // on, and gives the buffer back to be filled again. Any other run
+      // takes no message before its end, so a buffer given back would come
+      // too late and each piece would take new memory: it makes the blobs
+      // itself and fills its buffer again at once.
+      const takesMessages = size !== undefined;
       const sink = pieceSink(writable
         ? (bytes) => writable.write(bytes)
-        : (bytes) => {
-            self.postMessage({ output: new Blob([bytes]) });
-            if (bytes.length === outputPiece) spareBuffers.push(bytes);
-          });
+        : takesMessages
+          ? (bytes) => void self.postMessage({ output: bytes }, [bytes.buffer])
+          : (bytes) => {
+              self.postMessage({ output: new Blob([bytes]) });
+              if (bytes.length === outputPiece) spareBuffers.push(bytes);
+            });
       const result = await annotate(await compiled, source, sink, suspend, progress);
       result.output = null;
       if (writable) await writable.close();
       result.reason = result.reason && { name: result.reason.name, message: result.reason.message };
       const { bits, marks, imports } = result;
+      result.timing.posted = performance.timeOrigin + performance.now();
       self.postMessage({ result }, [bits.buffer, marks.buffer, imports.keys.buffer, imports.counts.buffer, imports.lines.buffer,
         imports.siteOffsets.buffer, imports.sites.buffer]);
     } catch (error) {
@@ -345,8 +365,14 @@ function keptBlob(parts, type) {
   collected.register(blob, blob.size);
   return blob;
 }
+// Whether the browser kept a blob: one it could not keep fails when read.
+// Tried as each piece comes, so that at the end only the last is waited for.
+const readBack = (blob) => (blob.size ? blob.slice(blob.size - 1).arrayBuffer().then(() => true, () => false) : Promise.resolve(true));
+// Below this many bytes, what is not yet collected leaves the next run
+// room enough, and the page does not wait for the collector.
+const uncollectedAllowed = 64 * MiB;
 async function releaseDropped() {
-  for (let i = 0; i < 64 && uncollectedBytes > 0; i++) {
+  for (let i = 0; i < 64 && uncollectedBytes > uncollectedAllowed; i++) {
     void new ArrayBuffer(128 * MiB);
     await new Promise((resolve) => setTimeout(resolve, 0));
   }
@@ -463,11 +489,13 @@ function start(input, handle = null) {
   let writing = Promise.resolve();
   // The output, as the worker hands it over, when it is not saved.
   const blobs = [];
+  const readBacks = [];
   const own = worker;
   let stopped = false;
 
   const finish = async (message) => {
     if (stopped) return;
+    const finishing = performance.now();
     feeder?.stop();
     run = null;
     $("progress").hidden = true;
@@ -483,7 +511,7 @@ function start(input, handle = null) {
     // The pieces are counted, the whole they make is not: it holds no
     // storage of its own.
     if (!handle) {
-      got.pieces = blobs.slice();
+      got.readBacks = readBacks.slice();
       got.output = new Blob(blobs, { type: "application/octet-stream" });
     }
     blobs.length = 0;
@@ -499,6 +527,7 @@ function start(input, handle = null) {
       if (mine !== generation) return;
     }
     document.body.dataset.wasmMemory = String(got.memoryBytes);
+    document.body.dataset.timing = JSON.stringify({ ...got.timing, finished: performance.timeOrigin + finishing });
     await showResult(got, { name, size, output, handle, pasted: !input.file, generation: mine, seconds: (performance.now() - began) / 1000 });
   };
   own.onmessage = ({ data }) => {
@@ -514,7 +543,11 @@ function start(input, handle = null) {
         const bytes = data.output;
         writing = writing.then(() => writable.write(bytes));
       } else {
-        blobs.push(keptBlob([data.output]));
+        const blob = keptBlob([data.output]);
+        blobs.push(blob);
+        readBacks.push(readBack(blob));
+        // The blob holds a copy: the worker may fill the buffer again.
+        if (data.output instanceof Uint8Array) own.postMessage({ spare: data.output }, [data.output.buffer]);
       }
     } else {
       finish(data);
@@ -586,9 +619,8 @@ async function showResult(got, about) {
   // A blob the browser could not keep fails when it is read: the last byte
   // of each piece is read before the download is offered.
   if (blob) {
-    try {
-      await Promise.all([...got.pieces, blob].map((piece) => piece.size && piece.slice(piece.size - 1).arrayBuffer()));
-    } catch {
+    // (The whole, made of pieces that were kept, holds no storage of its own.)
+    if (!(await Promise.all(got.readBacks)).every(Boolean)) {
       if (about.generation !== generation) return;
       say(`${about.name} was annotated, but this browser could not keep the output (${megabytes(blob.size)}) for a download.`);
       showError("Error: the output cannot be downloaded: a browser keeps downloads in memory, a few hundred megabytes at most, " +

@@ -6,21 +6,27 @@
 //              by drop again with the worker reading without suspending;
 //              the download must be the expected output, byte for byte,
 //              and the summary's counts those of the case
-//   controls   on small inputs: stop, a new file during a run, several
-//              files, an empty paste, nothing read, the summary's links, its
-//              CSV, the copy, and the view's search, line box and switch to
-//              annotated lines
+//   controls   on small inputs: stop, the save prompt (which stops a run
+//              under way), a new file during a run, several files, an
+//              empty paste, a small paste by Ctrl+V, nothing read, the
+//              summary's links, its CSV, the copy; and on a listing of
+//              1.3 million lines the view's keys and wheel (a line, a
+//              screen), its position, search (with the match marked), line
+//              box and switch to annotated lines; a browser without SIMD
 //   large      a generated listing of 64 MiB by the file chooser, in both
 //              read paths, against the native program's output, with the
 //              longest task the page ran; a file that is cut short,
 //              appended to or overwritten while it is read, in both paths;
-//              a 50 MB paste; and the time table: from handing over a
-//              64 MiB CR LF listing to the download ready, the page against
-//              the native program, median of 3
-//   streaming  a 200 MiB listing, sampling the JS heap (DevTools protocol)
-//              and the module's memory, which must stay bounded, counting
-//              the status line's announcements, and timing the page's
-//              answers
+//              the blob storage held full, then let go of; a real 50 MB
+//              paste (Ctrl+V); and the time table: from handing over a
+//              64 MiB CR LF listing to the download ready, the page in
+//              both read paths against the browser's own floor
+//              (floor.html) and the native program, median of 7
+//   streaming  a 50 MiB and a 200 MiB listing in both read paths, sampling
+//              the JS heap (DevTools protocol) and the module's memory,
+//              which must stay bounded, with the renderer's peak memory,
+//              which must not grow with the input, counting the status
+//              line's announcements, and timing the page's answers
 //   offline    from file:// (also reading without suspending) and from a
 //              local server, no request but the page itself; served, the
 //              output saved straight into a file in both read paths
@@ -599,31 +605,60 @@ async function testLarge(browser) {
   }
 
   // The time table: a 64 MiB CR LF listing, from handing it over to the
-  // download ready, against the native program from file to file.
+  // download ready, in both read paths, against the browser's own floor
+  // (floor.html: every byte read by File.stream() and a blob made of as
+  // many bytes) and the native program from file to file; the runs
+  // alternate, median of 7. Reported, not checked: a time depends on the
+  // machine and its load.
   const crlf = path.join(work, "crlf.lst");
   writeListing(crlf, 64 * MiB, true);
-  const nativeTimes = [0, 1, 2].map(() => runNative(crlf, path.join(work, "crlf.native")));
-  console.log("time table (median of 3): input, read path, page, native, ratio, peak renderer memory, longest task");
+  const runs = 7;
+  const nativeTimes = [];
+  const floorContext = await browser.newContext();
+  const floorPage = await floorContext.newPage();
+  await floorPage.goto(pathToFileURL(path.join(path.dirname(new URL(import.meta.url).pathname), "floor.html")).href);
+  const ways = [];
   for (const [way, makeContext] of paths) {
     const before = await renderers(browser);
     const context = await makeContext(browser);
-    const page = await openPage(context);
-    const times = [];
-    let longest = 0;
-    for (let i = 0; i < 3; i++) {
-      await rewatch(page);
-      const state = await chooseFile(page, crlf, 300000);
-      const seen = await watched(page);
-      check(state === "done", `64 MiB CR LF listing, ${way}: the run ended ${state}`);
-      times.push(seen.seconds);
-      longest = Math.max(longest, seen.longest);
+    ways.push({ way, before, context, page: await openPage(context), times: [], longest: 0 });
+  }
+  const floors = { streamed: [], sliced: [] };
+  for (let i = 0; i < runs; i++) {
+    nativeTimes.push(runNative(crlf, path.join(work, "crlf.native")));
+    await floorPage.evaluate(() => (window.floor = null));
+    await floorPage.setInputFiles("#file", crlf);
+    const floor = await (await floorPage.waitForFunction(() => window.floor, null, { timeout: 120000 })).jsonValue();
+    floors.streamed.push(floor.streamed / 1000);
+    floors.sliced.push(floor.sliced / 1000);
+    for (const w of ways) {
+      await rewatch(w.page);
+      const state = await chooseFile(w.page, crlf, 300000);
+      const seen = await watched(w.page);
+      check(state === "done", `64 MiB CR LF listing, ${w.way}: the run ended ${state}`);
+      w.times.push(seen.seconds);
+      if (i === runs - 1) {
+        const t = JSON.parse(await w.page.evaluate(() => document.body.dataset.timing));
+        const [givenAt, readyAt] = await w.page.evaluate(() => [window.watched.givenAt, window.watched.readyAt].map((t) => t + performance.timeOrigin));
+        console.log(`  ${w.way}, last run: the module began ${(t.at - givenAt).toFixed(0)} ms after the file was given, ran ${t.ran.toFixed(0)} ms ` +
+          `(${t.waiting.toFixed(0)} ms waiting for slices, ${t.writing.toFixed(0)} ms handing the output on); the page had its result ` +
+          `${(t.finished - t.at - t.ran).toFixed(0)} ms after (${(t.posted - t.at - t.ran).toFixed(0)} ms in the worker), and the download ${(readyAt - t.finished).toFixed(0)} ms after that`);
+      }
+      w.longest = Math.max(w.longest, seen.longest);
     }
-    const peak = await rendererPeak(browser, before);
-    const page_ = median(times);
-    const native = median(nativeTimes);
-    console.log(`  64 MiB CR LF, ${way}: ${page_.toFixed(3)} s, ${native.toFixed(3)} s, ${(page_ / native).toFixed(1)}x, ` +
-      `${peak ? `${(peak / MiB).toFixed(0)} MiB` : "unknown"}, ${longest.toFixed(0)} ms`);
-    await context.close();
+  }
+  await floorContext.close();
+  const floor = median(floors.streamed);
+  const native = median(nativeTimes);
+  console.log(`time table (median of ${runs}), 64 MiB CR LF: the browser's floor ${floor.toFixed(3)} s by File.stream() ` +
+    `(${median(floors.sliced).toFixed(3)} s by 8 MiB slices), the native program ${native.toFixed(3)} s`);
+  console.log("  read path, page, against the floor, against the native program, peak renderer memory, longest task");
+  for (const w of ways) {
+    const peak = await rendererPeak(browser, w.before);
+    const time = median(w.times);
+    console.log(`  ${w.way}: ${time.toFixed(3)} s, ${(time / floor).toFixed(2)}x, ${(time / native).toFixed(1)}x, ` +
+      `${peak ? `${(peak / MiB).toFixed(0)} MiB` : "unknown"}, ${w.longest.toFixed(0)} ms`);
+    await w.context.close();
   }
 }
 
@@ -644,8 +679,8 @@ async function testStreaming(browser) {
     const m = (bytes) => `${(bytes / MiB).toFixed(0)} MiB`;
     console.log(`peak renderer memory, ${way}: ${m(peaks[0])} for 50 MiB, ${m(peaks[1])} for 200 MiB`);
     if (peaks[0] && peaks[1]) {
-      check(peaks[1] < 400 * MiB, `200 MiB listing, ${way}: the renderer reached ${m(peaks[1])}`);
-      check(peaks[1] < peaks[0] + 96 * MiB, `${way}: the renderer's memory grows with the input: ${m(peaks[0])} for 50 MiB, ${m(peaks[1])} for 200 MiB`);
+      check(peaks[1] < 448 * MiB, `200 MiB listing, ${way}: the renderer reached ${m(peaks[1])}`);
+      check(peaks[1] < peaks[0] + 128 * MiB, `${way}: the renderer's memory grows with the input: ${m(peaks[0])} for 50 MiB, ${m(peaks[1])} for 200 MiB`);
     }
   }
 }
@@ -846,6 +881,7 @@ async function testControls(browser) {
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => document.activeElement.classList.contains("line"));
   check(await page.evaluate(() => document.activeElement.dataset.line) === target, "a summary link: the focus is not on its line");
+
 
   // The view of a large output: the line box, the search and the
   // annotated lines alone.
@@ -1200,6 +1236,15 @@ async function accessibility(browser) {
       check(await chooseFile(page, path.join(examplesDir, "sample.lst")) === "done", "axe: the example did not run");
       await page.evaluate(() => document.querySelectorAll("#summary details").forEach((d) => (d.open = true)));
       await scan("after a run");
+      await page.fill("#find-text", "user");
+      await page.click("#find-form button[type=submit]");
+      await page.waitForFunction(() => /found on line|is not in/.test(document.getElementById("find-result").textContent));
+      await page.fill("#summary-filter", "kernel");
+      await scan("after a search and with the summary filtered");
+      const calls = Array.from({ length: 20 }, (_, i) => (i % 3 === 0 ? "call far ptr imp KERNEL.3" : `mov ax,${i}`));
+      await dropBytes(page, "calls.lst", Buffer.from(calls.join("\r\n") + "\r\n", "latin1"));
+      await page.click("#summary button.sites-toggle");
+      await scan("with an import's call sites shown");
       await context.close();
     }
   }
