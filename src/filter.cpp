@@ -367,10 +367,10 @@ void Engine<Classifier>::count_lines_to(size_t offset) {
   // A block at a time, the last one cut at `to`, where a whole block may
   // be classified; the bytes after the last such one a byte at a time.
   for (; at < to && end - at >= classified_reach; at += block_size) {
-    uint64_t line_feeds = Blocks::line_feeds(at);
+    uint64_t feeds = Blocks::line_feeds(at);
     if (to - at < block_size)
-      line_feeds &= below_bit(static_cast<int>(to - at));
-    lines_counted_ += count_line_feeds<Classifier>(line_feeds);
+      feeds &= below_bit(static_cast<int>(to - at));
+    lines_counted_ += count_line_feeds<Classifier>(feeds);
   }
   for (; at < to; ++at)
     lines_counted_ += *at == line_feed ? 1 : 0;
