@@ -710,7 +710,7 @@ async function streamingRun(browser, way, makeContext, input, label) {
       slowest = Math.max(slowest, Number(process.hrtime.bigint() - asked) / 1e6);
       peakWasm = Math.max(peakWasm, wasm);
       samples++;
-      await new Promise((resolve) => setTimeout(resolve, 100));
+      await new Promise((resolve) => setTimeout(resolve, 20));
     }
   })();
   await rewatch(page);
@@ -730,7 +730,8 @@ async function streamingRun(browser, way, makeContext, input, label) {
     `array buffers peak ${m(peakBacking)}; module memory peak ${m(peakWasm)}; slowest answer ${slowest.toFixed(0)} ms; ` +
     `${seen.statusChanges} status announcements; longest task ${seen.longest.toFixed(0)} ms; ` +
     `peak renderer memory ${peakRenderer ? m(peakRenderer) : "unknown"}`);
-  check(samples >= (label === "200 MiB" ? 5 : 1), `${what}: too few samples of the heap during the run`);
+  // The run takes half a second or less; each sample waits on the page.
+  check(samples >= (label === "200 MiB" ? 3 : 1), `${what}: too few samples of the heap during the run`);
   check(peakHeap < 48 * MiB, `the JS heap reached ${m(peakHeap)}`);
   check(peakBacking < 96 * MiB, `array buffers reached ${m(peakBacking)}`);
   check(peakWasm > 0 && peakWasm <= 2 * MiB, `the module's memory was ${m(peakWasm)}`);
