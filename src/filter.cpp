@@ -208,24 +208,32 @@ inline bool cut_at_end_of_input(BlockMasks &masks, ptrdiff_t &n) {
   return true;
 }
 
+#if defined(__x86_64__)
+// A bit count in one instruction, for the engines that run only where the
+// processor has it (every one with AVX2 does). Asked for by name: from
+// code built for any x86-64, a bare bit count is a library call, and a
+// library to load.
+[[gnu::target("popcnt")]] inline uint64_t count_bits_popcnt(uint64_t mask) {
+  return static_cast<uint64_t>(__builtin_popcountll(mask));
+}
+#endif
+
 // The line feeds of a block's mask: one instruction where the processor
-// has it (every one with AVX2 does); else a step per line feed, as lines
-// are seldom shorter than a few words, which costs less than a bit count
-// in the word.
+// has it; else a step per line feed, as lines are seldom shorter than a
+// few words, which costs less than a bit count in the word.
 template <class Classifier> inline uint64_t count_line_feeds(uint64_t mask) {
 #if defined(__POPCNT__) || defined(__wasm__) || defined(__aarch64__)
-  constexpr bool instruction = true;
+  return static_cast<uint64_t>(__builtin_popcountll(mask));
 #else
-  constexpr bool instruction = Classifier::isa == Isa::avx2;
+#if defined(__x86_64__)
+  if constexpr (Classifier::isa == Isa::avx2)
+    return count_bits_popcnt(mask);
 #endif
-  if constexpr (instruction) {
-    return static_cast<uint64_t>(__builtin_popcountll(mask));
-  } else {
-    uint64_t count = 0;
-    for (; mask != 0; mask &= mask - 1)
-      ++count;
-    return count;
-  }
+  uint64_t count = 0;
+  for (; mask != 0; mask &= mask - 1)
+    ++count;
+  return count;
+#endif
 }
 
 template <class Classifier> class Engine;
