@@ -125,10 +125,7 @@ template <const auto &index> constexpr NameSplats build_name_splats() {
   for (int m = 0; m < index.count; ++m) {
     const name_index::Name &name = index.names[m];
     for (size_t k = 0; k < name.length; ++k) {
-      const int shift = static_cast<int>(
-          8 * (name_index::big_endian ? word_size - 1 - k : k));
-      splats.of[m][k] =
-          splat_of(static_cast<unsigned char>(name.word >> shift));
+      splats.of[m][k] = splat_of(name_index::byte_of(name, k));
     }
   }
   return splats;
@@ -137,25 +134,9 @@ template <const auto &index> constexpr NameSplats build_name_splats() {
 template <const auto &index>
 inline constexpr NameSplats name_splats = build_name_splats<index>();
 
-// The bytes of each name that text made of near misses (pieces of names)
-// rarely matches all at once: the first two and the last two.
-struct NameEnds {
-  int count;
-  int offsets[4];
-};
-
-constexpr NameEnds ends_of(size_t length) {
-  NameEnds ends{};
-  const auto last = static_cast<int>(length) - 1;
-  for (int offset : {0, 1, last - 1, last})
-    if (offset >= 0 &&
-        (ends.count == 0 || offset > ends.offsets[ends.count - 1]))
-      ends.offsets[ends.count++] = offset;
-  return ends;
-}
-
 template <const auto &index, int M>
-inline constexpr NameEnds name_ends = ends_of(index.names[M].length);
+inline constexpr name_index::NameEnds
+    name_ends = name_index::ends_of(index.names[M].length);
 
 // The finder: 32 places a step, which loads `reach` bytes from the step's
 // start.
@@ -260,7 +241,7 @@ template <const auto &index> struct Finder {
   [[gnu::target("avx2")]] static __m256i
   name_ends_at_each(const unsigned char *at, const NameSplats &splats,
                     std::integer_sequence<int, J...> /*ends*/) {
-    constexpr const NameEnds &ends = name_ends<index, M>;
+    constexpr const name_index::NameEnds &ends = name_ends<index, M>;
     __m256i all = _mm256_set1_epi8(-1);
     ((all = _mm256_and_si256(
           all, _mm256_cmpeq_epi8(load(at + ends.offsets[J]),

@@ -19,8 +19,11 @@
 
 namespace name_finder_wasm {
 
+using name_index::byte_of;
+using name_index::ends_of;
 using name_index::max_modules;
 using name_index::ModuleSet;
+using name_index::NameEnds;
 using name_index::word_size;
 
 // Sixteen bytes of constant data, loaded as one vector.
@@ -68,32 +71,6 @@ template <const auto &index> constexpr Tables build_tables() {
 
 template <const auto &index>
 inline constexpr Tables tables = build_tables<index>();
-
-// Byte `k` of a name, as it lies in memory.
-constexpr unsigned char byte_of(const name_index::Name &name, size_t k) {
-  const auto shift =
-      static_cast<int>(8 * (name_index::big_endian ? word_size - 1 - k : k));
-  return static_cast<unsigned char>(name.word >> shift);
-}
-
-// The bytes of a name that text made of near misses (pieces of names)
-// rarely matches all at once: the first two and the last two, as far as
-// the name has them.
-struct NameEnds {
-  int count;
-  int offsets[4];
-};
-
-constexpr NameEnds ends_of(size_t length) {
-  NameEnds ends{};
-  const auto last = static_cast<int>(length) - 1;
-  const int wanted[] = {0, 1, last - 1, last};
-  for (int offset : wanted)
-    if (offset >= 0 && offset <= last &&
-        (ends.count == 0 || offset > ends.offsets[ends.count - 1]))
-      ends.offsets[ends.count++] = offset;
-  return ends;
-}
 
 // The finder: `vectors` vectors of 16 places a step, which loads `reach`
 // bytes from the step's start. Two, as the AVX2 finder's 32 places: over

@@ -73,6 +73,31 @@ constexpr Name name_of(const char *text, int module) {
           static_cast<ModuleSet>(1u << module)};
 }
 
+// Byte `k` of a name, as it lies in memory.
+constexpr unsigned char byte_of(const Name &name, size_t k) {
+  const auto shift = static_cast<int>(8 * (big_endian ? word_size - 1 - k : k));
+  return static_cast<unsigned char>(name.word >> shift);
+}
+
+// The bytes of a name that text made of near misses (pieces of names)
+// rarely matches all at once: the first two and the last two, as far as
+// the name has them.
+struct NameEnds {
+  int count;
+  int offsets[4];
+};
+
+constexpr NameEnds ends_of(size_t length) {
+  NameEnds ends{};
+  const auto last = static_cast<int>(length) - 1;
+  const int wanted[] = {0, 1, last - 1, last};
+  for (int offset : wanted)
+    if (offset >= 0 && offset <= last &&
+        (ends.count == 0 || offset > ends.offsets[ends.count - 1]))
+      ends.offsets[ends.count++] = offset;
+  return ends;
+}
+
 // Every name is one masked word: 1 to 8 bytes. The line search holds back
 // word_size - 1 bytes of a piece for this.
 constexpr bool names_fit_a_word(const NameList &list) {

@@ -56,6 +56,23 @@ std::string repeated(std::string_view text, size_t times) {
 
 class ObserverTest : public testing::TestWithParam<Isa> {};
 
+// Runs the filter on `input` with buffers of `capacity` bytes, reads of at
+// most `read_size`, the path under test and `observer`; the output.
+std::string observed_run(const std::string &input, size_t capacity,
+                         size_t read_size, Isa isa,
+                         const AnnotationObserver &observer) {
+  MemoryStreams streams;
+  streams.input = input;
+  streams.read_size = read_size;
+  std::vector<unsigned char> in(capacity);
+  std::vector<unsigned char> out(capacity);
+  EXPECT_EQ(run_filter_with(streams_of(streams),
+                            {in.data(), in.size(), out.data(), out.size()}, isa,
+                            &observer),
+            FilterResult::finished);
+  return streams.output;
+}
+
 TEST_P(ObserverTest, NotesEachAnnotationWithItsLine) {
   if (!can_run(GetParam()))
     GTEST_SKIP() << "this processor lacks the path";
@@ -71,22 +88,14 @@ TEST_P(ObserverTest, NotesEachAnnotationWithItsLine) {
   for (const std::string &input : inputs)
     for (size_t capacity : {size_t{16}, size_t{256}, size_t{4096}})
       for (size_t read_size : {size_t{1}, size_t{7}, SIZE_MAX}) {
-        MemoryStreams streams;
-        streams.input = input;
-        streams.read_size = read_size;
         std::vector<Noted> notes;
         const AnnotationObserver observer{&notes, collect};
-        std::vector<unsigned char> in(capacity);
-        std::vector<unsigned char> out(capacity);
-        ASSERT_EQ(
-            run_filter_with(streams_of(streams),
-                            {in.data(), in.size(), out.data(), out.size()},
-                            GetParam(), &observer),
-            FilterResult::finished);
+        const std::string output =
+            observed_run(input, capacity, read_size, GetParam(), observer);
         const auto where = testing::Message()
                            << "input of " << input.size() << " bytes, buffers "
                            << capacity << ", reads " << read_size;
-        EXPECT_EQ(streams.output, model::filter(input)) << where;
+        EXPECT_EQ(output, model::filter(input)) << where;
         EXPECT_EQ(notes, expected_notes(input)) << where;
       }
 }
@@ -120,21 +129,13 @@ TEST_P(ObserverTest, TellsWhereACtrlZCutsTheInput) {
     for (size_t capacity :
          {size_t{16}, size_t{256}, size_t{4096}, size_t{65536}})
       for (size_t read_size : {size_t{1}, size_t{7}, size_t{300}, SIZE_MAX}) {
-        MemoryStreams streams;
-        streams.input = input;
-        streams.read_size = read_size;
         std::vector<uint64_t> cuts;
         // Only the cut is asked for: no note goes out.
         AnnotationObserver observer;
         observer.context = &cuts;
         observer.input_cut = cut_at;
-        std::vector<unsigned char> in(capacity);
-        std::vector<unsigned char> out(capacity);
-        ASSERT_EQ(
-            run_filter_with(streams_of(streams),
-                            {in.data(), in.size(), out.data(), out.size()},
-                            GetParam(), &observer),
-            FilterResult::finished);
+        const std::string output =
+            observed_run(input, capacity, read_size, GetParam(), observer);
         const auto where = testing::Message()
                            << "input of " << input.size() << " bytes, buffers "
                            << capacity << ", reads " << read_size;
@@ -142,7 +143,7 @@ TEST_P(ObserverTest, TellsWhereACtrlZCutsTheInput) {
         if (const size_t at = input.find('\x1a'); at != std::string::npos)
           expected.push_back(at);
         EXPECT_EQ(cuts, expected) << where;
-        EXPECT_EQ(streams.output, model::filter(input)) << where;
+        EXPECT_EQ(output, model::filter(input)) << where;
       }
 }
 

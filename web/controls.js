@@ -191,16 +191,20 @@ $("go-form").addEventListener("submit", (event) => {
   if (view && line >= 1) view.goTo(line);
 });
 $("only-annotated").addEventListener("change", (event) => view?.showOnlyAnnotated(event.target.checked));
-$("find-form").addEventListener("submit", async (event) => {
-  event.preventDefault();
+// The Find box's search, onwards from the last match or the line at the
+// top, or (`backward`) back from it, and what it found.
+async function findFromBox(backward) {
   const needle = $("find-text").value;
   if (!view || !needle) return;
   const shown = view;
-  const from = view.lastFound ?? view.currentLine() - 1;
-  $("find-result").textContent = "Searching\u2026";
-  const found = await view.find(needle, from, (part) => {
+  const from = view.lastFound ?? view.currentLine() - (backward ? 0 : 1);
+  const progress = (part) => {
     $("find-progress").textContent = `${Math.round(part * 100)}%`;
-  });
+  };
+  $("find-result").textContent = "Searching\u2026";
+  const found = backward
+    ? await view.findPrevious(needle, from, progress)
+    : await view.find(needle, from, progress);
   $("find-progress").textContent = "";
   if (shown !== view || found < 0) return;
   view.lastFound = found || undefined;
@@ -209,6 +213,10 @@ $("find-form").addEventListener("submit", async (event) => {
     : `\u201c${needle}\u201d is not in the ${view.onlyAnnotated ? "annotated lines" : "listing"}.`;
   view.found = found ? { line: found, needle } : null;
   if (found) await view.goTo(found, false);
+}
+$("find-form").addEventListener("submit", (event) => {
+  event.preventDefault();
+  findFromBox(false);
 });
 $("find-text").addEventListener("input", () => {
   if (view) view.lastFound = undefined;

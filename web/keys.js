@@ -39,23 +39,8 @@ function goToAnnotated(forward) {
 }
 
 // The previous match of the Find box, as "Find next" finds the next.
-async function findBackward() {
-  const needle = $("find-text").value;
-  if (!viewShown() || !needle) return;
-  const shown = view;
-  const before = view.lastFound ?? view.currentLine();
-  $("find-result").textContent = "Searching\u2026";
-  const found = await view.findPrevious(needle, before, (part) => {
-    $("find-progress").textContent = `${Math.round(part * 100)}%`;
-  });
-  $("find-progress").textContent = "";
-  if (shown !== view || found < 0) return;
-  view.lastFound = found || undefined;
-  $("find-result").textContent = found
-    ? `\u201c${needle}\u201d found on line ${found.toLocaleString("en")}.`
-    : `\u201c${needle}\u201d is not in the ${view.onlyAnnotated ? "annotated lines" : "listing"}.`;
-  view.found = found ? { line: found, needle } : null;
-  if (found) await view.goTo(found, false);
+function findBackward() {
+  if (viewShown()) findFromBox(true);
 }
 
 function focusField(id) {

@@ -41,16 +41,7 @@ private:
   uint64_t last_mark_ = 0;
 };
 
-struct Random {
-  uint32_t state = 88675123u;
-  uint32_t next() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-  }
-  uint32_t below(uint32_t n) { return next() % n; }
-};
+constexpr uint32_t seed = 88675123u;
 
 constexpr size_t piece_capacity = size_t{256} * 1024;
 unsigned char piece[piece_capacity];
@@ -62,7 +53,7 @@ LineMark plain_marks[mark_capacity];
 // What the next piece of output holds: text, with a line end now and
 // then, whose kind changes from stretch to stretch.
 struct Output {
-  Random random;
+  Random random{seed};
   uint32_t line_left = 0;
   int kind = 0; // 0 lines of 0 to 120 bytes, 1 empty lines, 2 long lines
 
@@ -90,7 +81,7 @@ extern "C" [[clang::export_name("test_line_marks")]] int test_line_marks() {
   LineMarks tested;
   PlainMarks plain;
   Output output;
-  Random sizes;
+  Random sizes{seed};
   int failures = 0;
   double checks = 0;
   for (int n = 0; n < 2000 && failures < 10; ++n) {

@@ -219,18 +219,7 @@ void names_among_near_misses() {
     }
 }
 
-// A small generator of pseudo-random numbers (xorshift), the same lines
-// every run.
-struct Random {
-  uint32_t state = 2463534242u;
-  uint32_t next() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-  }
-  uint32_t below(uint32_t n) { return next() % n; }
-};
+constexpr uint32_t seed = 2463534242u;
 
 // Pieces of names, whole names, and bytes between them.
 constexpr const char *pieces[] = {
@@ -258,7 +247,7 @@ constexpr const char *pieces[] = {
 
 template <const auto &index, const NameList &list>
 void random_lines(int count, size_t longest) {
-  Random random;
+  Random random{seed};
   for (int n = 0; n < count; ++n) {
     line.length = 0;
     const size_t length = random.below(static_cast<uint32_t>(longest) + 1);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 extern "C" {
 // A failed check: what, the bytes it was made on, of what, the value
@@ -15,3 +16,16 @@ test_fail(const char *what, const unsigned char *bytes, size_t length,
 [[clang::import_module("test"), clang::import_name("checked")]] void
 test_checked(const char *test, double checks);
 }
+
+// A small generator of pseudo-random numbers (xorshift): the same numbers
+// every run from the same seed.
+struct Random {
+  uint32_t state;
+  uint32_t next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  }
+  uint32_t below(uint32_t n) { return next() % n; }
+};
