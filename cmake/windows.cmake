@@ -89,8 +89,6 @@ ordnames_windows_build(win64 ordnames_exe x86_64-w64-mingw32 mingw-w64-x86_64.cm
   g++-mingw-w64-x86-64-posix "ordnames.exe (Windows)")
 ordnames_windows_build(win32 ordnames_exe32 i686-w64-mingw32 mingw-w64-i686.cmake windows32
   g++-mingw-w64-i686-posix "ordnames.exe (32-bit Windows)")
-# The names the rest of the build uses for the 64-bit compiler.
-set(ORDNAMES_MINGW_CXX "${ORDNAMES_MINGW_CXX_WIN64}")
 
 # The 64-bit loader, and the 32-bit loader of Debian's wine32 (which has
 # no name on the PATH: /usr/bin/wine chooses between the two).

@@ -218,9 +218,10 @@ inline bool cut_at_end_of_input(BlockMasks &masks, ptrdiff_t &n) {
 }
 #endif
 
-// The line feeds of a block's mask: one instruction where the processor
-// has it; else a step per line feed, as lines are seldom shorter than a
-// few words, which costs less than a bit count in the word.
+// The line feeds of a block's mask: a bit count where the processor has
+// one (for the AVX2 engine, a call to its one instruction); else a step per
+// line feed, as lines are seldom shorter than a few words, which costs less
+// than a bit count in the word.
 template <class Classifier> inline uint64_t count_line_feeds(uint64_t mask) {
 #if defined(__POPCNT__) || defined(__wasm__) || defined(__aarch64__)
   return static_cast<uint64_t>(__builtin_popcountll(mask));
@@ -651,14 +652,13 @@ template <class Classifier> void Engine<Classifier>::scan() {
   }
   line.scanned = at;
   // The text up to the line under way.
-  const auto rest = static_cast<size_t>(line.start - cursor.pending);
-  if (rest == 0)
-    ;
-  else if (room_for(cursor, rest))
-    Sink{cursor.room}.text(cursor.pending, line.start);
-  else
-    output_.put(cursor.pending,
-                static_cast<size_t>(line.start - cursor.pending));
+  if (const auto rest = static_cast<size_t>(line.start - cursor.pending);
+      rest != 0) {
+    if (room_for(cursor, rest))
+      Sink{cursor.room}.text(cursor.pending, line.start);
+    else
+      output_.put(cursor.pending, rest);
+  }
   close_room(cursor.room);
   line_ = line;
 }

@@ -55,7 +55,7 @@ struct AnnotationObserver {
 // Runs the filter until the input ends or a read or write fails. With an
 // observer, each annotation is also noted, in order, before the output
 // that holds it is written; where a Ctrl-Z ends the input, that is told
-// after the last note, before the last output is written.
+// after the last note, before the output is flushed for the last time.
 FilterResult run_filter(const ByteStreams &streams,
                         const FilterBuffers &buffers,
                         const AnnotationObserver *observer = nullptr);

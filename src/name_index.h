@@ -142,11 +142,10 @@ constexpr bool a_name_begins_another(const NameList &list) {
 // bytes after it compared with those of each name that begins with it,
 // looked up in 16-byte tables by a key of the first byte (keys_of). It
 // compares the second byte; where names that begin with one byte differ
-// in their second (SYSTEM and
-// SHELL), the third too, as text holds far more words that begin with S
-// than with SY or SH, and fewer again with SYS or SHE. Each distinct
-// prefix after one first byte is a way, a compare more; COMM and COMMDLG
-// share theirs.
+// in their second, as SYSTEM and SHELL would, the third too, as text
+// holds far more words that begin with S than with SY or SH, and fewer
+// again with SYS or SHE. Each distinct prefix after one first byte is a
+// way, a compare more; COMM and COMMDLG would share theirs.
 inline constexpr int max_pair_ways = 4;
 
 // The keys of the first bytes: a first byte's low nibble XORed with a
@@ -277,7 +276,7 @@ template <int Width> constexpr Index<Width> build_index(const NameList &list) {
   built.count = list.count;
   built.pairs = pairs_fit(list);
   built.prefix = filtered_prefix(list);
-  built.ways = prefix_ways(list, built.prefix);
+  built.ways = built.pairs ? prefix_ways(list, built.prefix) : 0;
   const Keys keys = keys_of(list);
   for (int high = 0; high < 16; ++high)
     built.key_of_high[high] = keys.of_high[high];

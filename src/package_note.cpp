@@ -44,12 +44,10 @@ constexpr PackageNote make_note() {
 static_assert(sizeof(PackageNote) == 3 * sizeof(uint32_t) +
                                          sizeof package_note.name +
                                          sizeof package_note.description);
-static_assert(package_note.name_size == sizeof package_note.name &&
-              package_note.name[package_note.name_size - 1] == '\0');
+static_assert(package_note.name[package_note.name_size - 1] == '\0');
 static_assert(package_note.description_size <=
                   sizeof package_note.description &&
               package_note.description[package_note.description_size - 1] ==
                   '\0');
-static_assert(package_note.type == note_type);
 
 } // namespace

@@ -43,6 +43,10 @@ squeeze "$work/page.txt" | grep -qF " ${numbered% }" ||
   fail "the man page's MODULES list is not the order in src/tables/modules.h"
 squeeze "$src/README.md" | grep -qF "${listed%, }." ||
   fail "README.md's module order is not the order in src/tables/modules.h"
+squeeze "$src/packaging/dos/ORDNAMES.TXT.in" | grep -qF "${listed%, }." ||
+  fail "the DOS manual's module order is not the order in src/tables/modules.h"
+squeeze "$src/packaging/dos/ORDNAMES.TXT.in" | grep -qF "names in ${#modules[@]} modules" ||
+  fail "the DOS manual does not give the number of modules, ${#modules[@]}"
 
 # Each document shows input lines, then the same lines annotated.
 if [ -n "$prog" ]; then

@@ -124,9 +124,9 @@ win64 | win32)
   head -1 "$readme" | grep -q "^ordnames $version for $bits-bit Windows" ||
     fail "README.TXT does not start with ordnames $version for $bits-bit Windows"
   grep -q '^ *ordnames < in\.lst > out\.lst' "$readme" || fail "README.TXT does not show the use from cmd.exe"
-  # The PowerShell note: its redirection goes through cmd.exe, which
-  # passes the bytes unchanged.
+  # The PowerShell note, as README.md has it.
   note='cmd /c "ordnames < in.lst > out.lst"'
+  grep -qF "$note" "$src/README.md" || fail "README.md lacks the PowerShell note's $note"
   grep -q PowerShell "$readme" && grep -qF "$note" "$readme" ||
     fail "README.TXT lacks the PowerShell note with $note"
   ;;
