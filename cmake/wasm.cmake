@@ -110,8 +110,8 @@ else()
     COMMENT "Linking the WebAssembly module wasm/ordnames.wasm"
     VERBATIM)
 
-  # The script's parts, in the order they are joined (web/common.js says
-  # what each holds).
+  # The script's parts, in the order they are joined; each opens with what
+  # it holds.
   set(_ordnames_page_scripts common sources callsites run summary view findprevious controls keys anchor again)
   set(_ordnames_page_parts
     "${PROJECT_SOURCE_DIR}/web/page.html.in"

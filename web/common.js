@@ -1,7 +1,6 @@
-// The page's script, in parts that the build joins, in the order
-// common, sources, run, summary, view, controls (and after them the parts
-// for reading the listing that cmake/wasm.cmake names), into one script in
-// one function (so they share its scope). This part holds what the others
+// The page's script, in parts that the build joins in the order
+// cmake/wasm.cmake names, into one script in one function (so they share
+// its scope). This part holds what the others
 // use: which side this is, and small helpers for sizes, names and elements.
 //
 // The filter (the WebAssembly module inlined below the page) runs in a

@@ -620,8 +620,10 @@ async function showResult(got, about) {
   // of each piece is read before the download is offered.
   if (blob) {
     // (The whole, made of pieces that were kept, holds no storage of its own.)
-    if (!(await Promise.all(got.readBacks)).every(Boolean)) {
-      if (about.generation !== generation) return;
+    const kept = (await Promise.all(got.readBacks)).every(Boolean);
+    // A run started meanwhile owns the page now.
+    if (about.generation !== generation) return;
+    if (!kept) {
       say(`${about.name} was annotated, but this browser could not keep the output (${megabytes(blob.size)}) for a download.`);
       showError("Error: the output cannot be downloaded: a browser keeps downloads in memory, a few hundred megabytes at most, " +
         "and this output did not fit beside what it holds already. " + (canSave

@@ -111,11 +111,12 @@ class ListingView {
     this.scrolledTo = 0; // the box's scrollTop as the view last set it
     this.wheelRows = 0;
     this.onScroll = () => {
+      // A scroll the view made itself (scrollToRow) has been drawn.
       if (Math.abs(this.box.scrollTop - this.scrolledTo) >= 1) {
         this.top = this.rowAt(this.box.scrollTop);
         this.scrolledTo = this.box.scrollTop;
+        this.draw();
       }
-      this.draw();
     };
     this.onKey = (event) => this.key(event);
     this.onWheel = (event) => this.wheel(event);
